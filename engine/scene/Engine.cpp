@@ -1,0 +1,388 @@
+#include "engine/scene/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Transform.h"
+#include <algorithm>
+
+namespace crumple {
+namespace {
+// The running engine. Engines nest (a test may build one inside another's lifetime); the newest is current.
+Engine* gCurrent = nullptr;
+constexpr double kFixedStepSlack = 1e-6; // accumulated float noise must not drop a due step
+} // namespace
+
+Engine::Engine()
+    : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), active_(std::make_unique<Scene>("Untitled", -1)),
+      previous_(gCurrent) {
+    gCurrent = this;
+    persistent_->Activate();
+    active_->Activate();
+}
+
+Engine::~Engine() {
+    gCurrent = this;
+    UnloadActiveScene();
+    persistent_->DestroyAll();
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    invokes_.clear();
+    systems_.clear();
+    active_.reset();
+    persistent_.reset();
+    gCurrent = previous_;
+}
+
+Engine& Engine::Current() { return *gCurrent; }
+Engine* Engine::TryCurrent() { return gCurrent; }
+
+// ---- scenes ----------------------------------------------------------------------------------------
+
+void Engine::UnloadActiveScene() {
+    if (!active_) return;
+    for (auto& s : systems_) s.system->OnSceneUnloading(*active_);
+    active_->DestroyAll();
+}
+
+Scene& Engine::ReplaceActiveScene(std::unique_ptr<Scene> scene) {
+    UnloadActiveScene();
+    active_ = std::move(scene);
+    time_.levelLoadTime = time_.time;
+    active_->Activate();
+    for (auto& s : systems_) s.system->OnSceneLoaded(*active_);
+    return *active_;
+}
+
+void Engine::RequestSceneLoad(std::function<std::unique_ptr<Scene>()> load) { pendingLoad_ = std::move(load); }
+
+void Engine::ApplyPendingSceneLoad() {
+    if (!pendingLoad_) return;
+    auto load = std::move(pendingLoad_);
+    pendingLoad_ = nullptr;
+    std::unique_ptr<Scene> scene = load();
+    if (scene) ReplaceActiveScene(std::move(scene));
+}
+
+// ---- the player loop -------------------------------------------------------------------------------
+
+void Engine::Step(float frameSeconds) {
+    gCurrent = this;
+    frameSeconds = std::max(0.0f, frameSeconds);
+    time_.unscaledDeltaTime = frameSeconds;
+    time_.unscaledTime += frameSeconds;
+    time_.realtimeSinceStartup += frameSeconds;
+    time_.frameCount++;
+    time_.deltaTime = std::min(frameSeconds, time_.maximumDeltaTime) * time_.timeScale;
+
+    for (auto& s : systems_) s.system->BeginFrame();
+    RunPendingStarts();
+
+    time_.fixedAccumulator += time_.deltaTime;
+    while (time_.fixedDeltaTime > 0.0f && time_.fixedAccumulator + kFixedStepSlack >= time_.fixedDeltaTime) {
+        time_.fixedAccumulator -= time_.fixedDeltaTime;
+        RunFixedStep();
+    }
+    time_.fixedAccumulator = std::max(0.0, time_.fixedAccumulator);
+    time_.time += time_.deltaTime;
+
+    RunPendingStarts();
+    ForEachLiveComponent(&Component::Update);
+    ResumeRoutines([](const RoutineWait& w, const Engine& e) {
+        switch (w.kind) {
+        case WaitKind::NextFrame: return true;
+        case WaitKind::Seconds: return e.time_.time + 1e-9 >= w.until;
+        case WaitKind::RealSeconds: return e.time_.realtimeSinceStartup + 1e-9 >= w.until;
+        case WaitKind::Routine: return routineFinished(w.routineId, e);
+        default: return false;
+        }
+    });
+    for (auto& s : systems_) s.system->AfterUpdate();
+    RunTimedCalls();
+    ForEachLiveComponent(&Component::LateUpdate);
+    for (auto& s : systems_) s.system->AfterLateUpdate();
+    ResumeRoutines([](const RoutineWait& w, const Engine&) { return w.kind == WaitKind::EndOfFrame; });
+    std::erase_if(delayedDestroys_, [this](DelayedDestroy& d) {
+        if (!d.object) return true;
+        if (time_.time + 1e-9 < d.at) return false;
+        crumple::Destroy(d.object.get());
+        return true;
+    });
+    active_->FlushDestroyed();
+    persistent_->FlushDestroyed();
+    ApplyPendingSceneLoad();
+    for (auto& s : systems_) s.system->EndFrame();
+}
+
+void Engine::RunFixedStep() {
+    time_.inFixedStep = true;
+    time_.fixedTime += time_.fixedDeltaTime;
+    RunPendingStarts();
+    ForEachLiveComponent(&Component::FixedUpdate);
+    for (auto& s : systems_) s.system->FixedStep(time_.fixedDeltaTime);
+    for (auto& s : systems_) s.system->AfterFixedStep();
+    ResumeRoutines([](const RoutineWait& w, const Engine&) { return w.kind == WaitKind::FixedStep; });
+    time_.inFixedStep = false;
+}
+
+void Engine::RunPendingStarts() {
+    for (Scene* scene : {active_.get(), persistent_.get()}) {
+        auto& pending = scene->pendingStarts();
+        if (pending.empty()) continue;
+        // Start may create objects (appending to the list): walk by index, then drop what started.
+        for (size_t i = 0; i < pending.size(); ++i) {
+            Component* c = pending[i];
+            if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            c->Start();
+        }
+        std::erase_if(pending, [](Component* c) { return !c || c->started_; });
+    }
+}
+
+void Engine::ForEachLiveComponent(void (Component::*hook)()) {
+    for (Scene* scene : {active_.get(), persistent_.get()}) {
+        auto& list = scene->componentList();
+        // Components added during this pass wait for the next one (they have not started).
+        const size_t count = list.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = list[i];
+            if (!c || !c->started_ || !c->enableNotified_ || c->pendingDestroy_) continue;
+            (c->*hook)();
+        }
+    }
+}
+
+// ---- routines --------------------------------------------------------------------------------------
+
+bool routineFinished(int id, const Engine& engine) {
+    return std::none_of(engine.routines_.begin(), engine.routines_.end(),
+                        [id](const Engine::RoutineEntry& r) { return r.id == id; });
+}
+
+void Engine::ArmWait(RoutineWait& wait) const {
+    if (wait.kind == WaitKind::Seconds) wait.until = time_.time + wait.seconds;
+    if (wait.kind == WaitKind::RealSeconds) wait.until = time_.realtimeSinceStartup + wait.seconds;
+}
+
+bool Engine::ResumeOne(RoutineEntry& entry) {
+    auto handle = entry.handle;
+    handle.promise().wait = {};
+    handle.resume();
+    if (handle.promise().error) {
+        try {
+            std::rethrow_exception(handle.promise().error);
+        } catch (const std::exception& ex) {
+            Log::Error("[{0}] routine failed: {1}", entry.ownerLife->alive ? entry.owner->name() : "?", ex.what());
+        } catch (...) {
+            Log::Error("[{0}] routine failed", entry.ownerLife->alive ? entry.owner->name() : "?");
+        }
+        return false;
+    }
+    if (handle.done()) return false;
+    ArmWait(handle.promise().wait);
+    return true;
+}
+
+RoutineHandle Engine::StartRoutine(Behaviour* owner, Routine routine) {
+    if (!owner || !routine.valid()) return {};
+    if (!owner->gameObject() || !owner->gameObject()->activeInHierarchy()) {
+        Log::Error("[{0}] Routine couldn't be started because the object is inactive", owner->name());
+        return {};
+    }
+    int id = nextRoutineId_++;
+    routines_.push_back({id, owner, owner->life(), routine.Release()});
+    // Run to the first wait now; the entry may move while the body starts other routines.
+    auto it = std::find_if(routines_.begin(), routines_.end(), [id](auto& r) { return r.id == id; });
+    RoutineEntry entry = *it;
+    bool alive = ResumeOne(entry);
+    it = std::find_if(routines_.begin(), routines_.end(), [id](auto& r) { return r.id == id; });
+    if (it == routines_.end()) return {id}; // stopped from inside itself; its frame is already gone
+    if (!alive) {
+        it->handle.destroy();
+        routines_.erase(it);
+    }
+    return {id};
+}
+
+void Engine::StopRoutine(RoutineHandle handle) {
+    auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& r) { return r.id == handle.id; });
+    if (it == routines_.end()) return;
+    auto h = it->handle;
+    routines_.erase(it);
+    // A routine stopping itself is still on the stack: leave its frame to be destroyed when it suspends.
+    if (!h.done() && h.promise().wait.kind == WaitKind::None) {
+        zombies_.push_back(h);
+        return;
+    }
+    h.destroy();
+}
+
+void Engine::StopAllRoutines(const Behaviour* owner) { ForgetOwner(owner, true); }
+
+bool Engine::IsRoutineRunning(RoutineHandle handle) const { return !routineFinished(handle.id, *this); }
+
+void Engine::ResumeRoutines(bool (*ready)(const RoutineWait&, const Engine&)) {
+    std::vector<int> due;
+    for (auto& r : routines_)
+        if (ready(r.handle.promise().wait, *this)) due.push_back(r.id);
+    for (int id : due) {
+        auto it = std::find_if(routines_.begin(), routines_.end(), [id](auto& r) { return r.id == id; });
+        if (it == routines_.end()) continue;
+        if (!it->ownerLife->alive) {
+            it->handle.destroy();
+            routines_.erase(it);
+            continue;
+        }
+        RoutineEntry entry = *it;
+        bool alive = ResumeOne(entry);
+        it = std::find_if(routines_.begin(), routines_.end(), [id](auto& r) { return r.id == id; });
+        if (it != routines_.end() && !alive) {
+            it->handle.destroy();
+            routines_.erase(it);
+        }
+    }
+    for (auto h : zombies_) h.destroy();
+    zombies_.clear();
+}
+
+void Engine::ForgetOwner(const Behaviour* owner, bool routinesOnly) {
+    for (auto it = routines_.begin(); it != routines_.end();) {
+        if (it->owner != owner) {
+            ++it;
+            continue;
+        }
+        auto h = it->handle;
+        it = routines_.erase(it);
+        if (!h.done() && h.promise().wait.kind == WaitKind::None)
+            zombies_.push_back(h);
+        else
+            h.destroy();
+    }
+    if (routinesOnly) return;
+    for (auto& inv : invokes_)
+        if (inv.owner == owner) inv.cancelled = true;
+}
+
+// ---- timed calls -----------------------------------------------------------------------------------
+
+void Engine::Invoke(Behaviour* owner, const std::string& name, std::function<void()> call, float delay,
+                    float period) {
+    if (!owner || !call) return;
+    invokes_.push_back({owner, owner->life(), name, std::move(call), time_.time + std::max(0.0f, delay), period});
+}
+
+void Engine::CancelInvoke(const Behaviour* owner, const std::string* name) {
+    for (auto& inv : invokes_)
+        if (inv.owner == owner && (!name || inv.name == *name)) inv.cancelled = true;
+}
+
+bool Engine::IsInvoking(const Behaviour* owner, const std::string* name) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& inv) {
+        return !inv.cancelled && inv.owner == owner && (!name || inv.name == *name);
+    });
+}
+
+void Engine::RunTimedCalls() {
+    // Calls added while running wait for the next frame.
+    const size_t count = invokes_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (invokes_[i].cancelled || !invokes_[i].ownerLife->alive) {
+            invokes_[i].cancelled = true;
+            continue;
+        }
+        if (time_.time + 1e-9 < invokes_[i].next) continue;
+        if (invokes_[i].period > 0.0f)
+            invokes_[i].next += invokes_[i].period;
+        else
+            invokes_[i].cancelled = true;
+        auto call = invokes_[i].call; // the vector may grow inside the call
+        call();
+    }
+    std::erase_if(invokes_, [](const InvokeEntry& inv) { return inv.cancelled; });
+}
+
+// ---- scene-wide helpers ----------------------------------------------------------------------------
+
+namespace {
+Scene& sceneFor(Transform* parent) {
+    if (parent && parent->gameObject() && parent->gameObject()->scene()) return *parent->gameObject()->scene();
+    return Engine::Current().activeScene();
+}
+} // namespace
+
+GameObject* Instantiate(const GameObject& original, Transform* parent) {
+    Scene& scene = sceneFor(parent);
+    CloneMap map;
+    GameObject* clone = scene.CloneTree(original, parent, map);
+    for (auto& [from, to] : map)
+        if (auto* c = dynamic_cast<Component*>(to)) c->RemapReferences(map);
+    if (scene.isLive()) clone->RefreshActivation();
+    return clone;
+}
+
+GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+    Scene& scene = sceneFor(parent);
+    CloneMap map;
+    GameObject* clone = scene.CloneTree(original, parent, map);
+    clone->transform()->SetPositionAndRotation(position, rotation);
+    for (auto& [from, to] : map)
+        if (auto* c = dynamic_cast<Component*>(to)) c->RemapReferences(map);
+    if (scene.isLive()) clone->RefreshActivation();
+    return clone;
+}
+
+void Destroy(GameObject* object) {
+    if (object && object->scene()) object->scene()->Destroy(object);
+}
+
+void Destroy(Component* component) {
+    if (component && component->gameObject() && component->gameObject()->scene())
+        component->gameObject()->scene()->Destroy(component);
+}
+
+void Destroy(GameObject* object, float delaySeconds) {
+    if (delaySeconds <= 0.0f) return Destroy(object);
+    Engine::Current().DestroyAfter(object, delaySeconds);
+}
+
+void Engine::DestroyAfter(GameObject* object, float delaySeconds) {
+    if (object) delayedDestroys_.push_back({Ref<GameObject>(object), time_.time + delaySeconds});
+}
+
+void DestroyImmediate(GameObject* object) {
+    if (object && object->scene()) object->scene()->DestroyImmediate(object);
+}
+
+void DestroyImmediate(Component* component) {
+    if (component && component->gameObject() && component->gameObject()->scene())
+        component->gameObject()->scene()->DestroyImmediate(component);
+}
+
+void DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    GameObject* root = object->transform()->root()->gameObject();
+    Engine& e = Engine::Current();
+    if (root->scene() != &e.persistentScene()) root->scene()->MoveRootTo(root, e.persistentScene());
+}
+
+GameObject* FindWithTag(const std::string& tag) {
+    Engine& e = Engine::Current();
+    if (GameObject* o = e.activeScene().FindWithTag(tag)) return o;
+    return e.persistentScene().FindWithTag(tag);
+}
+
+std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) {
+    Engine& e = Engine::Current();
+    std::vector<GameObject*> out;
+    e.activeScene().FindGameObjectsWithTag(tag, out);
+    e.persistentScene().FindGameObjectsWithTag(tag, out);
+    return out;
+}
+
+GameObject* FindGameObject(const std::string& name) {
+    Engine& e = Engine::Current();
+    if (GameObject* o = e.activeScene().Find(name)) return o;
+    return e.persistentScene().Find(name);
+}
+
+} // namespace crumple
