@@ -1,0 +1,55 @@
+#include "apps/crumple/GameApp.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace crumple {
+namespace {
+constexpr double kDefaultFrame = 1.0 / 60.0;
+constexpr long kDemoFrames = 300;
+} // namespace
+
+int GameApp::Run() {
+    Engine engine;
+    AddSystems(engine);
+    if (!OpenStartScene(engine)) return 1;
+    InstallScriptedSources(engine);
+    int status = RunFrames(engine);
+    Finish(engine);
+    return status;
+}
+
+void GameApp::AddSystems(Engine&) {}
+
+bool GameApp::OpenStartScene(Engine&) { return true; }
+
+void GameApp::InstallScriptedSources(Engine&) {}
+
+int GameApp::RunFrames(Engine& engine) {
+    long frames = options_.frames.value_or(options_.demo ? kDemoFrames : -1);
+    double frame = options_.fixedFrame.value_or(kDefaultFrame);
+    // Headless runs are deterministic: every frame is exactly one step long.
+    bool fixed = options_.fixedFrame.has_value() || options_.headless || options_.demo;
+    auto last = std::chrono::steady_clock::now();
+    for (long n = 0; frames < 0 || n < frames; ++n) {
+        if (options_.seconds && engine.time().time >= *options_.seconds) break;
+        double dt = frame;
+        if (!fixed) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        engine.Step(static_cast<float>(dt));
+    }
+    return 0;
+}
+
+void GameApp::Finish(Engine& engine) {
+    if (!options_.demo) return;
+    std::printf("demo: ran %ld frames, %.2f s of game time\n", engine.time().frameCount, engine.time().time);
+}
+
+} // namespace crumple

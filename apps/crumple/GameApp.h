@@ -1,0 +1,25 @@
+#pragma once
+// Runs the game: builds the engine and its subsystems, opens the start scene and drives the frame loop.
+#include "engine/platform/CommandLine.h"
+
+namespace crumple {
+
+class Engine;
+
+class GameApp {
+public:
+    explicit GameApp(CommandLine options) : options_(std::move(options)) {}
+    int Run();
+
+private:
+    // Each step is filled in as the subsystems land.
+    void AddSystems(Engine& engine);   // physics, rendering, audio, input
+    bool OpenStartScene(Engine& engine);
+    void InstallScriptedSources(Engine& engine); // --drive, --input, --telemetry, --autopilot
+    int RunFrames(Engine& engine);
+    void Finish(Engine& engine);       // screenshot, telemetry flush, demo summary
+
+    CommandLine options_;
+};
+
+} // namespace crumple
