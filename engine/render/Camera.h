@@ -1,0 +1,52 @@
+#pragma once
+// A view into the scene: perspective projection, viewport rectangle in 0..1 of the target, draw order by
+// depth. `Camera::main()` is the first enabled camera whose object is tagged "MainCamera".
+#include "engine/core/Color.h"
+#include "engine/core/Matrix4x4.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vector2.h"
+#include "engine/scene/Behaviour.h"
+#include <vector>
+
+namespace crumple {
+
+enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+
+class Camera final : public Behaviour {
+    CRUMPLE_COMPONENT(Camera)
+public:
+    Camera() = default;
+    Camera(const Camera& other) = default;
+
+    float fieldOfView = 60.0f; // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000.0f;
+    Rect rect{0, 0, 1, 1};
+    float depth = 0.0f; // cameras draw in increasing depth order
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    unsigned cullingMask = 0xffffffffu; // layers drawn
+
+    static Camera* main();
+    // Enabled cameras on active objects, sorted by depth.
+    static std::vector<Camera*> allCameras();
+
+    // Size of what the camera draws into, in pixels (set by the render system; 1280x720 until then).
+    void SetTargetSize(int width, int height);
+    int targetWidth() const { return targetWidth_; }
+    int targetHeight() const { return targetHeight_; }
+    Rect pixelRect() const;
+    float aspect() const;
+
+    Matrix4x4 worldToCameraMatrix() const;
+    Matrix4x4 projectionMatrix() const;
+    Matrix4x4 viewProjectionMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
+    // Pixels from the bottom-left of the target; z = distance in front of the camera.
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+    Vector3 WorldToViewportPoint(Vector3 world) const;
+
+private:
+    int targetWidth_ = 1280, targetHeight_ = 720;
+};
+
+} // namespace crumple

@@ -1,0 +1,26 @@
+#pragma once
+// A light source. The first enabled directional light is the sun (it casts the shadow map); point and spot
+// lights (headlamps, brake lights) light what is within their range.
+#include "engine/core/Color.h"
+#include "engine/scene/Behaviour.h"
+
+namespace crumple {
+
+enum class LightType { Directional, Point, Spot };
+
+class Light final : public Behaviour {
+    CRUMPLE_COMPONENT(Light)
+public:
+    Light() = default;
+    explicit Light(LightType t) : type(t) {}
+    Light(const Light& other) = default;
+
+    LightType type = LightType::Point;
+    Color color = Color::white();
+    float intensity = 1.0f;
+    float range = 10.0f;     // point and spot
+    float spotAngle = 30.0f; // full cone angle, degrees
+    bool shadows = false;    // the sun's shadow map; point/spot lights cast none
+};
+
+} // namespace crumple

@@ -1,0 +1,53 @@
+#pragma once
+// Surface description shared by renderers: colour, emission, texture, blending and sidedness. Named colour
+// and float properties ("_Color", "_EmissionColor", "_Smoothness" …) map onto the same fields.
+#include "engine/core/Color.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Object.h"
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace crumple {
+
+enum class BlendMode { Opaque, Transparent, Additive };
+
+class Material : public Object {
+public:
+    Material() = default;
+    explicit Material(std::string materialName, Color baseColor = Color::white())
+        : name(std::move(materialName)), color(baseColor) {}
+    Material(const Material& other) = default;
+
+    std::string name;
+    Color color = Color::white();         // "_Color"; alpha is the opacity of transparent materials
+    Color emissionColor = Color::black(); // "_EmissionColor", added unlit
+    TexturePtr mainTexture;               // "_MainTex", multiplied with colour
+    BlendMode blendMode = BlendMode::Opaque;
+    bool twoSided = false;
+    bool unlit = false;      // sky domes, lamp glows
+    float smoothness = 0.3f; // "_Smoothness", specular sharpness 0..1
+    int renderQueue = 0;     // ordering among transparent objects (higher drawn later)
+
+    bool HasProperty(std::string_view propertyName) const;
+    void SetColor(std::string_view propertyName, Color value);
+    void SetColor(int propertyId, Color value);
+    Color GetColor(std::string_view propertyName) const;
+    Color GetColor(int propertyId) const;
+    void SetFloat(std::string_view propertyName, float value);
+    float GetFloat(std::string_view propertyName) const;
+    bool isTransparent() const { return blendMode != BlendMode::Opaque; }
+
+    static const int kColorId;
+    static const int kEmissionColorId;
+
+private:
+    std::map<int, Color> extraColors_;
+    std::map<int, float> extraFloats_;
+};
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+} // namespace crumple

@@ -1,0 +1,23 @@
+#pragma once
+// Draws the mesh of the MeshFilter on the same object, one material per sub-mesh (the last material repeats
+// when there are fewer materials than sub-meshes).
+#include "engine/render/Renderer.h"
+
+namespace crumple {
+
+class MeshFilter;
+class Mesh;
+
+class MeshRenderer : public Renderer {
+    CRUMPLE_COMPONENT(MeshRenderer)
+public:
+    MeshRenderer() = default;
+    MeshRenderer(const MeshRenderer& other) = default;
+
+    Bounds localBounds() const override;
+    // The mesh drawn: the filter's current mesh (its instance copy once it has one).
+    Mesh* drawnMesh() const;
+    MeshFilter* filter() const;
+};
+
+} // namespace crumple

@@ -1,0 +1,51 @@
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Culling.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Engine.h"
+#include <algorithm>
+
+namespace crumple {
+
+RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
+    : registry_(std::make_shared<RenderRegistry>()), backend_(std::move(backend)) {}
+
+RenderSystem::~RenderSystem() = default;
+
+RenderFrame RenderSystem::CollectFrame() {
+    if (!scanned_) {
+        if (Engine* e = Engine::TryCurrent()) registry_->Rescan(*e);
+        scanned_ = true;
+    }
+    RenderFrame frame;
+    frame.cameras = Camera::allCameras();
+    for (Camera* c : frame.cameras)
+        c->SetTargetSize(backend_->width(), backend_->height());
+    frame.renderers = registry_->renderers();
+    if (Engine::TryCurrent()) {
+        for (Light* l : FindObjectsOfType<Light>())
+            if (l->isActiveAndEnabled()) frame.lights.push_back(l);
+        for (ParticleSystem* p : FindObjectsOfType<ParticleSystem>())
+            if (p->isActiveAndEnabled() && p->particleCount() > 0) frame.particles.push_back(p);
+    }
+    return frame;
+}
+
+void RenderSystem::Cull() {
+    RenderFrame frame = CollectFrame();
+    Culling::Run(frame.renderers, frame.cameras);
+}
+
+void RenderSystem::AfterLateUpdate() {
+    RenderFrame frame = CollectFrame();
+    Culling::Run(frame.renderers, frame.cameras);
+    backend_->Render(frame);
+    ++frames_;
+}
+
+void RenderSystem::OnSceneLoaded(Scene&) {
+    scanned_ = false;
+}
+
+} // namespace crumple

@@ -1,0 +1,36 @@
+#pragma once
+// The rendering plug-in of the player loop: after the late frame it culls every registered renderer
+// against every enabled camera (setting isVisible) and hands the frame to its back-end (GL or headless).
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/scene/EngineSystem.h"
+#include <memory>
+
+namespace crumple {
+
+class RenderSystem final : public EngineSystem {
+public:
+    explicit RenderSystem(std::unique_ptr<RenderBackend> backend);
+    ~RenderSystem() override;
+
+    const std::shared_ptr<RenderRegistry>& registry() const { return registry_; }
+    RenderBackend& backend() { return *backend_; }
+    bool isHeadless() const { return backend_->isHeadless(); }
+
+    // Culling only (also part of AfterLateUpdate); exposed for tests and benchmarks.
+    void Cull();
+    void AfterLateUpdate() override;
+    void OnSceneLoaded(Scene& scene) override;
+
+    long framesRendered() const { return frames_; }
+
+private:
+    RenderFrame CollectFrame();
+
+    std::shared_ptr<RenderRegistry> registry_;
+    std::unique_ptr<RenderBackend> backend_;
+    bool scanned_ = false;
+    long frames_ = 0;
+};
+
+} // namespace crumple

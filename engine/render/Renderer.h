@@ -1,0 +1,64 @@
+#pragma once
+// Base of everything drawn: an enabled flag, a material per sub-mesh slot, a per-renderer property block,
+// a world-space box and the visibility flag that culling sets each frame (true when any enabled camera
+// sees the box). Culling runs in headless mode too, so game code that reads `isVisible` behaves the same.
+#include "engine/core/Bounds.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialPropertyBlock.h"
+#include "engine/scene/Component.h"
+#include <memory>
+#include <vector>
+
+namespace crumple {
+
+class RenderRegistry;
+
+class Renderer : public Component {
+public:
+    Renderer() = default;
+    Renderer(const Renderer& other);
+    ~Renderer() override;
+
+    // World-space box (the local box carried through the object's full transform).
+    Bounds bounds() const;
+    // Box in the object's local space; empty (zero size at the origin) when there is nothing to draw.
+    virtual Bounds localBounds() const { return {}; }
+    // True when the last culling pass found the renderer inside some enabled camera's view.
+    bool isVisible() const { return visible_; }
+
+    // The shared material array (assets, possibly used by other renderers too).
+    const std::vector<MaterialPtr>& sharedMaterials() const { return materials_; }
+    void SetSharedMaterials(std::vector<MaterialPtr> materials);
+    MaterialPtr sharedMaterial() const { return materials_.empty() ? nullptr : materials_[0]; }
+    void SetSharedMaterial(MaterialPtr material);
+    // This renderer's own copies: the first call replaces each shared material by a private copy.
+    const std::vector<MaterialPtr>& materials();
+    void SetMaterials(std::vector<MaterialPtr> materials) { SetSharedMaterials(std::move(materials)); }
+    MaterialPtr material();
+
+    void SetPropertyBlock(const MaterialPropertyBlock& block) { block_ = block; }
+    void GetPropertyBlock(MaterialPropertyBlock& out) const { out = block_; }
+    const MaterialPropertyBlock& propertyBlock() const { return block_; }
+    bool HasPropertyBlock() const { return !block_.isEmpty(); }
+
+    bool castShadows = true;
+    bool receiveShadows = true;
+
+    // Engine use: culling writes the flag.
+    void SetVisible(bool value) { visible_ = value; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class RenderRegistry;
+    std::vector<MaterialPtr> materials_;
+    bool materialsInstanced_ = false;
+    MaterialPropertyBlock block_;
+    bool visible_ = false;
+    std::weak_ptr<RenderRegistry> registry_;
+    int registryIndex_ = -1;
+};
+
+} // namespace crumple

@@ -1,0 +1,57 @@
+#pragma once
+// A ribbon that follows its object: a point is added whenever the object has moved `minVertexDistance`
+// since the last one, and points older than `time` seconds fall away. Width and colour fade from start
+// to end along the trail. Skid marks are trail objects moved along under slipping wheels.
+#include "engine/core/Color.h"
+#include "engine/core/Vector3.h"
+#include "engine/render/Renderer.h"
+#include <deque>
+
+namespace crumple {
+
+class TrailRenderer final : public Renderer {
+    CRUMPLE_COMPONENT(TrailRenderer)
+public:
+    TrailRenderer() = default;
+    TrailRenderer(const TrailRenderer& other) = default;
+
+    float time = 5.0f; // seconds a point lives
+    float startWidth = 1.0f;
+    float endWidth = 1.0f;
+    float widthMultiplier = 1.0f;
+    Color startColor = Color::white();
+    Color endColor{1, 1, 1, 0};
+    float minVertexDistance = 0.1f;
+    bool emitting = true;
+    bool alignToGround = true; // flat ribbon facing +Y (skid marks); false: facing the camera
+    bool autodestruct = false;
+
+    void Clear();
+    int positionCount() const { return static_cast<int>(points_.size()); }
+    Vector3 GetPosition(int index) const { return points_.at(index).position; }
+    // Age of a point in seconds.
+    float GetAge(int index) const;
+    // Width and colour at a point from its age.
+    float WidthAt(int index) const;
+    Color ColorAt(int index) const;
+
+    Bounds localBounds() const override;
+    // Trail points are in world space; the renderer's box is built from them directly.
+    Bounds worldBounds() const;
+
+    // Adds/removes points from the object's current position at game time `now`.
+    void Advance(double now);
+    void LateUpdate() override;
+    void OnEnable() override;
+
+private:
+    struct Point {
+        Vector3 position;
+        double time;
+    };
+    std::deque<Point> points_;
+    double now_ = 0.0;
+    bool hasHead_ = false;
+};
+
+} // namespace crumple
