@@ -1,0 +1,31 @@
+#pragma once
+#include "engine/physics/Collider.h"
+
+namespace crumple {
+
+class CapsuleCollider final : public Collider {
+    CRUMPLE_COMPONENT(CapsuleCollider)
+public:
+    Vector3 center() const { return center_; }
+    void SetCenter(Vector3 c);
+    float radius() const { return radius_; }
+    void SetRadius(float r);
+    // Full height including both caps (at least 2 × radius).
+    float height() const { return height_; }
+    void SetHeight(float h);
+    // Axis of the capsule: 0 = X, 1 = Y, 2 = Z.
+    int direction() const { return direction_; }
+    void SetDirection(int axis);
+
+protected:
+    std::unique_ptr<btCollisionShape> CreateShape(Vector3 scale) const override;
+    Vector3 shapeCenter() const override { return center_; }
+
+private:
+    Vector3 center_;
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
+};
+
+} // namespace crumple

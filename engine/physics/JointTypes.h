@@ -1,0 +1,44 @@
+#pragma once
+// Plain value records shared by the joints and the wheel collider's suspension.
+#include <limits>
+
+namespace crumple {
+
+// A spring towards a target: for a hinge the target is an angle in degrees; for the wheel collider's
+// suspension `spring` is N/m, `damper` N·s/m and `targetPosition` the rest point along the travel
+// (0 = fully compressed, 1 = fully extended).
+struct JointSpring {
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float targetPosition = 0.0f;
+};
+
+// Hinge angle limits in degrees; `bounciness` 0..1 is the restitution at the stops.
+struct JointLimits {
+    float min = 0.0f;
+    float max = 0.0f;
+    float bounciness = 0.0f;
+};
+
+// Drives a hinge towards `targetVelocity` (degrees per second) with at most `force` (N·m).
+struct JointMotor {
+    float targetVelocity = 0.0f;
+    float force = 0.0f;
+    bool freeSpin = false;
+};
+
+// A configurable joint's limit: metres for the linear limit, degrees for the angular ones.
+struct SoftJointLimit {
+    float limit = 0.0f;
+    float bounciness = 0.0f;
+};
+
+// Softens a limit: 0 spring means a hard stop; otherwise the stop acts as spring (N/m or N·m/rad) and damper.
+struct SoftJointLimitSpring {
+    float spring = 0.0f;
+    float damper = 0.0f;
+};
+
+inline constexpr float kUnbreakable = std::numeric_limits<float>::infinity();
+
+} // namespace crumple

@@ -1,0 +1,74 @@
+#pragma once
+// The physics system of the player loop: one Bullet dynamics world, stepped once per fixed step with the
+// fixed step length. Each step: transform changes are pushed to the bodies, the wheel vehicles run their
+// sub-steps, Bullet steps, poses are written back, joints that broke are removed, then contact and trigger
+// messages go out. Components register themselves when enabled and leave when disabled or destroyed.
+#include "engine/core/Vector3.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/EngineSystem.h"
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace crumple {
+
+class Collider;
+class Rigidbody;
+class Joint;
+class WheelCollider;
+class CharacterController;
+struct PhysicsWorldImpl;
+
+class PhysicsWorld final : public EngineSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The running engine's physics world, or none.
+    static PhysicsWorld* Current();
+
+    void FixedStep(float dt) override;
+    void OnSceneUnloading(Scene& scene) override;
+
+    Vector3 gravity() const { return gravity_; }
+    void SetGravity(Vector3 g);
+    bool queriesHitTriggers() const { return queriesHitTriggers_; }
+    void SetQueriesHitTriggers(bool value) { queriesHitTriggers_ = value; }
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    int GetLayerCollisionMask(int layer) const;
+    bool LayersCollide(int layer1, int layer2) const;
+
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                 QueryTriggerInteraction triggers);
+    int RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& out, float maxDistance,
+                   int layerMask, QueryTriggerInteraction triggers);
+    void SyncTransforms();
+
+    // Number of fixed steps run so far.
+    long stepCount() const { return stepCount_; }
+
+    // Component registration (called by the components themselves).
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void ColliderChanged(Collider* c);
+    void AddBody(Rigidbody* b);
+    void RemoveBody(Rigidbody* b);
+    void BodyChanged(Rigidbody* b);
+    void AddJoint(Joint* j);
+    void RemoveJoint(Joint* j);
+    void JointChanged(Joint* j, bool rebuild);
+
+    PhysicsWorldImpl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<PhysicsWorldImpl> impl_;
+    Vector3 gravity_{0.0f, -9.81f, 0.0f};
+    bool queriesHitTriggers_ = true;
+    unsigned layerMasks_[32];
+    long stepCount_ = 0;
+};
+
+} // namespace crumple

@@ -1,0 +1,149 @@
+#pragma once
+// A simulated body. Its colliders are the enabled, non-trigger colliders on its object and on descendants
+// that have no body of their own. The body's pose is its object's world pose; the centre of mass is an
+// offset in the object's local frame. Values set from outside that are not finite are refused with an
+// error in the log (nothing non-finite ever reaches the solver).
+#include "engine/core/Quaternion.h"
+#include "engine/physics/NoCopy.h"
+#include "engine/scene/Component.h"
+
+namespace crumple {
+
+class PhysicsWorld;
+struct BodyState;
+
+enum class ForceMode { Force = 0, Acceleration = 5, Impulse = 1, VelocityChange = 2 };
+
+enum class RigidbodyInterpolation { None = 0, Interpolate = 1, Extrapolate = 2 };
+
+enum class CollisionDetectionMode {
+    Discrete = 0,
+    Continuous = 1,
+    ContinuousDynamic = 2,
+    ContinuousSpeculative = 3
+};
+
+// Bit flags (ints); combine with |.
+struct RigidbodyConstraints {
+    enum : int {
+        None = 0,
+        FreezePositionX = 2,
+        FreezePositionY = 4,
+        FreezePositionZ = 8,
+        FreezeRotationX = 16,
+        FreezeRotationY = 32,
+        FreezeRotationZ = 64,
+        FreezePosition = 14,
+        FreezeRotation = 112,
+        FreezeAll = 126,
+    };
+};
+
+class Rigidbody final : public Component {
+    CRUMPLE_COMPONENT(Rigidbody)
+public:
+    Rigidbody() = default;
+    Rigidbody(const Rigidbody& other);
+    ~Rigidbody() override;
+
+    // Authored values.
+    float mass() const { return mass_; }
+    void SetMass(float kg); // refused unless finite and > 0
+    float drag() const { return drag_; }
+    void SetDrag(float value);
+    float angularDrag() const { return angularDrag_; }
+    void SetAngularDrag(float value);
+    bool useGravity() const { return useGravity_; }
+    void SetUseGravity(bool value);
+    bool isKinematic() const { return isKinematic_; }
+    void SetIsKinematic(bool value);
+    bool detectCollisions() const { return detectCollisions_; }
+    void SetDetectCollisions(bool value);
+    RigidbodyInterpolation interpolation() const { return interpolation_; }
+    void SetInterpolation(RigidbodyInterpolation value) { interpolation_ = value; }
+    CollisionDetectionMode collisionDetectionMode() const { return collisionDetectionMode_; }
+    void SetCollisionDetectionMode(CollisionDetectionMode value);
+    int constraints() const { return constraints_; }
+    void SetConstraints(int flags);
+    float maxAngularVelocity() const { return maxAngularVelocity_; } // rad/s
+    void SetMaxAngularVelocity(float value);
+    float sleepThreshold() const { return sleepThreshold_; } // mass-normalised kinetic energy
+    void SetSleepThreshold(float value);
+
+    // Centre of mass in the object's local frame. Setting it keeps the object where it is.
+    Vector3 centerOfMass() const { return centerOfMass_; }
+    void SetCenterOfMass(Vector3 local);
+    // Back to the geometric centre of the colliders.
+    void ResetCenterOfMass();
+    Vector3 worldCenterOfMass() const;
+    // Diagonal inertia in the body's principal frame (kg·m²); derived from the colliders unless set.
+    Vector3 inertiaTensor() const;
+    void SetInertiaTensor(Vector3 value);
+    void ResetInertiaTensor();
+
+    // State.
+    Vector3 velocity() const;
+    void SetVelocity(Vector3 v);
+    Vector3 angularVelocity() const; // rad/s, world
+    void SetAngularVelocity(Vector3 w);
+    // Pose of the object (not of the centre of mass).
+    Vector3 position() const;
+    Quaternion rotation() const;
+    // Teleports (no sweep, no velocity).
+    void SetPosition(Vector3 p);
+    void SetRotation(Quaternion q);
+    // Moves through the step: a kinematic body arrives there at the end of the next step and pushes what
+    // it meets; a dynamic body is teleported.
+    void MovePosition(Vector3 p);
+    void MoveRotation(Quaternion q);
+
+    Vector3 GetPointVelocity(Vector3 worldPoint) const;
+    Vector3 GetRelativePointVelocity(Vector3 localPoint) const;
+
+    void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
+    void AddRelativeForce(Vector3 localForce, ForceMode mode = ForceMode::Force);
+    void AddTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
+    void AddRelativeTorque(Vector3 localTorque, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(Vector3 force, Vector3 worldPosition, ForceMode mode = ForceMode::Force);
+
+    bool IsSleeping() const;
+    void Sleep();
+    void WakeUp();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // Physics-layer use.
+    BodyState* state() const { return state_.get(); }
+    PhysicsWorld* world() const { return world_; }
+
+private:
+    friend class PhysicsWorld;
+    friend struct PhysicsWorldImpl;
+    bool CheckFinite(Vector3 v, const char* what) const;
+
+    float mass_ = 1.0f;
+    float drag_ = 0.0f;
+    float angularDrag_ = 0.05f;
+    bool useGravity_ = true;
+    bool isKinematic_ = false;
+    bool detectCollisions_ = true;
+    RigidbodyInterpolation interpolation_ = RigidbodyInterpolation::None;
+    CollisionDetectionMode collisionDetectionMode_ = CollisionDetectionMode::Discrete;
+    int constraints_ = RigidbodyConstraints::None;
+    float maxAngularVelocity_ = 7.0f;
+    float sleepThreshold_ = 0.005f;
+    Vector3 centerOfMass_;
+    bool centerOfMassSet_ = false;
+    Vector3 inertiaTensor_;
+    bool inertiaTensorSet_ = false;
+    // Velocities given before the body exists in the world (e.g. set right after AddComponent).
+    Vector3 pendingVelocity_;
+    Vector3 pendingAngularVelocity_;
+
+    PhysicsWorld* world_ = nullptr;
+    NoCopy<BodyState> state_;
+};
+
+} // namespace crumple
