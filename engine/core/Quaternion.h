@@ -24,7 +24,7 @@ struct Quaternion {
     }
     Quaternion& operator*=(Quaternion q) { return *this = *this * q; }
     // Same rotation within float noise (q and -q are the same rotation).
-    bool operator==(Quaternion q) const { return Dot(*this, q) > 1.0f - 1e-6f; }
+    bool operator==(Quaternion q) const { return std::fabs(Dot(*this, q)) > 1.0f - 1e-6f; }
 
     // Euler angles in degrees, each in [0, 360).
     Vector3 eulerAngles() const;
