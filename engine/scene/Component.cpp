@@ -1,4 +1,5 @@
 #include "engine/scene/Component.h"
+#include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 
@@ -8,7 +9,9 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
 
 const std::string& Component::name() const {
     static const std::string none;
@@ -20,7 +23,9 @@ const std::string& Component::tag() const {
     return gameObject_ ? gameObject_->tag : untagged;
 }
 
-bool Component::CompareTag(const std::string& t) const { return tag() == t; }
+bool Component::CompareTag(const std::string& t) const {
+    return tag() == t;
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !pendingDestroy_;
@@ -33,6 +38,10 @@ void Component::SetEnabled(bool value) {
     gameObject_->RefreshActivation();
 }
 
-void Component::RemapReferences(const CloneMap&) {}
+// Registered reference fields (also inside records and lists) follow the clone map.
+void Component::RemapReferences(const CloneMap& map) {
+    const TypeInfo* info = FieldRegistry::Instance().FindFor(*this);
+    if (info && info->componentAddress) info->fields().Remap(info->componentAddress(this), map);
+}
 
 } // namespace crumple
