@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace crumple {
@@ -19,7 +20,9 @@ public:
 
     int Add(Handler handler, const void* owner = nullptr) { return AddEntry(std::move(handler), owner, {}); }
 
-    template <typename T> int Add(T* owner, void (T::*member)(Args...)) {
+    // The member may belong to a base class of the owner (a subclass subscribing an inherited handler).
+    template <typename T, typename U, typename = std::enable_if_t<std::is_base_of_v<U, T>>>
+    int Add(T* owner, void (U::*member)(Args...)) {
         return AddEntry([owner, member](Args... args) { (owner->*member)(args...); }, owner, KeyOf(member));
     }
 
@@ -27,7 +30,8 @@ public:
         EraseIf([token](const Entry& e) { return e.token == token; });
     }
 
-    template <typename T> void Remove(T* owner, void (T::*member)(Args...)) {
+    template <typename T, typename U, typename = std::enable_if_t<std::is_base_of_v<U, T>>>
+    void Remove(T* owner, void (U::*member)(Args...)) {
         auto key = KeyOf(member);
         bool removed = false;
         // Removes one subscription of the pair, like a delegate's "-=".
@@ -43,7 +47,8 @@ public:
     }
 
     void Clear() {
-        for (auto& e : entries_) e->alive = false;
+        for (auto& e : entries_)
+            e->alive = false;
         entries_.clear();
     }
 
@@ -77,7 +82,8 @@ private:
 
     int AddEntry(Handler handler, const void* owner, MemberKey member) {
         int token = nextToken_++;
-        entries_.push_back(std::make_shared<Entry>(Entry{token, owner, std::move(member), std::move(handler)}));
+        entries_.push_back(
+            std::make_shared<Entry>(Entry{token, owner, std::move(member), std::move(handler)}));
         return token;
     }
 

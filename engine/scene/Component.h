@@ -17,10 +17,12 @@ class Collider;
 using CloneMap = std::unordered_map<const Object*, Object*>;
 
 // Declares the clone and type-name members every concrete component needs.
+// clang-format off
 #define CRUMPLE_COMPONENT(Type)                                                                              \
 public:                                                                                                    \
     std::unique_ptr<::crumple::Component> Clone() const override { return std::make_unique<Type>(*this); } \
     const char* TypeName() const override { return #Type; }
+// clang-format on
 
 class Component : public Object {
 public:
@@ -89,6 +91,7 @@ private:
     bool started_ = false;
     bool enableNotified_ = false; // OnEnable has run without a matching OnDisable
     bool pendingDestroy_ = false;
+    bool destroying_ = false; // its OnDisable/OnDestroy hooks are running
 };
 
 } // namespace crumple
@@ -96,14 +99,18 @@ private:
 #include "engine/scene/GameObject.h"
 
 namespace crumple {
-template <typename T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
+template <typename T> T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
 template <typename T> T* Component::GetComponentInParent(bool includeInactive) const {
     return gameObject_->GetComponentInParent<T>(includeInactive);
 }
 template <typename T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return gameObject_->GetComponentInChildren<T>(includeInactive);
 }
-template <typename T> std::vector<T*> Component::GetComponents() const { return gameObject_->GetComponents<T>(); }
+template <typename T> std::vector<T*> Component::GetComponents() const {
+    return gameObject_->GetComponents<T>();
+}
 template <typename T> std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
     return gameObject_->GetComponentsInChildren<T>(includeInactive);
 }

@@ -9,11 +9,17 @@ namespace {
 // The running engine. Engines nest (a test may build one inside another's lifetime); the newest is current.
 Engine* gCurrent = nullptr;
 constexpr double kFixedStepSlack = 1e-6; // accumulated float noise must not drop a due step
+// Clocks sum float frame times, so "0.1 s later" can land a few ulps short of the target: without this
+// slack a wait or timed call would fire one frame late. 10 us is far below any frame length.
+constexpr double kTimeSlack = 1e-5;
+bool reached(double now, double at) {
+    return now + kTimeSlack >= at;
+}
 } // namespace
 
 Engine::Engine()
-    : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), active_(std::make_unique<Scene>("Untitled", -1)),
-      previous_(gCurrent) {
+    : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")),
+      active_(std::make_unique<Scene>("Untitled", -1)), previous_(gCurrent) {
     gCurrent = this;
     persistent_->Activate();
     active_->Activate();
@@ -33,27 +39,42 @@ Engine::~Engine() {
     gCurrent = previous_;
 }
 
-Engine& Engine::Current() { return *gCurrent; }
-Engine* Engine::TryCurrent() { return gCurrent; }
+Engine& Engine::Current() {
+    return *gCurrent;
+}
+Engine* Engine::TryCurrent() {
+    return gCurrent;
+}
 
 // ---- scenes ----------------------------------------------------------------------------------------
 
 void Engine::UnloadActiveScene() {
     if (!active_) return;
-    for (auto& s : systems_) s.system->OnSceneUnloading(*active_);
+    for (auto& s : systems_)
+        s.system->OnSceneUnloading(*active_);
     active_->DestroyAll();
 }
 
 Scene& Engine::ReplaceActiveScene(std::unique_ptr<Scene> scene) {
+    if (inStep_) {
+        // Tearing the scene down now would free the component list the loop is walking.
+        auto holder = std::make_shared<std::unique_ptr<Scene>>(std::move(scene));
+        Scene& next = **holder;
+        pendingLoad_ = [holder] { return std::move(*holder); };
+        return next;
+    }
     UnloadActiveScene();
     active_ = std::move(scene);
     time_.levelLoadTime = time_.time;
     active_->Activate();
-    for (auto& s : systems_) s.system->OnSceneLoaded(*active_);
+    for (auto& s : systems_)
+        s.system->OnSceneLoaded(*active_);
     return *active_;
 }
 
-void Engine::RequestSceneLoad(std::function<std::unique_ptr<Scene>()> load) { pendingLoad_ = std::move(load); }
+void Engine::RequestSceneLoad(std::function<std::unique_ptr<Scene>()> load) {
+    pendingLoad_ = std::move(load);
+}
 
 void Engine::ApplyPendingSceneLoad() {
     if (!pendingLoad_) return;
@@ -67,6 +88,7 @@ void Engine::ApplyPendingSceneLoad() {
 
 void Engine::Step(float frameSeconds) {
     gCurrent = this;
+    inStep_ = true;
     frameSeconds = std::max(0.0f, frameSeconds);
     time_.unscaledDeltaTime = frameSeconds;
     time_.unscaledTime += frameSeconds;
@@ -74,7 +96,8 @@ void Engine::Step(float frameSeconds) {
     time_.frameCount++;
     time_.deltaTime = std::min(frameSeconds, time_.maximumDeltaTime) * time_.timeScale;
 
-    for (auto& s : systems_) s.system->BeginFrame();
+    for (auto& s : systems_)
+        s.system->BeginFrame();
     RunPendingStarts();
 
     time_.fixedAccumulator += time_.deltaTime;
@@ -88,29 +111,39 @@ void Engine::Step(float frameSeconds) {
     RunPendingStarts();
     ForEachLiveComponent(&Component::Update);
     ResumeRoutines([](const RoutineWait& w, const Engine& e) {
+        const bool laterFrame = e.time_.frameCount > w.frame;
         switch (w.kind) {
-        case WaitKind::NextFrame: return true;
-        case WaitKind::Seconds: return e.time_.time + 1e-9 >= w.until;
-        case WaitKind::RealSeconds: return e.time_.realtimeSinceStartup + 1e-9 >= w.until;
-        case WaitKind::Routine: return routineFinished(w.routineId, e);
-        default: return false;
+        case WaitKind::NextFrame:
+            return laterFrame;
+        case WaitKind::Seconds:
+            return laterFrame && reached(e.time_.time, w.until);
+        case WaitKind::RealSeconds:
+            return laterFrame && reached(e.time_.realtimeSinceStartup, w.until);
+        case WaitKind::Routine:
+            return routineFinished(w.routineId, e);
+        default:
+            return false;
         }
     });
-    for (auto& s : systems_) s.system->AfterUpdate();
+    for (auto& s : systems_)
+        s.system->AfterUpdate();
     RunTimedCalls();
     ForEachLiveComponent(&Component::LateUpdate);
-    for (auto& s : systems_) s.system->AfterLateUpdate();
+    for (auto& s : systems_)
+        s.system->AfterLateUpdate();
     ResumeRoutines([](const RoutineWait& w, const Engine&) { return w.kind == WaitKind::EndOfFrame; });
     std::erase_if(delayedDestroys_, [this](DelayedDestroy& d) {
         if (!d.object) return true;
-        if (time_.time + 1e-9 < d.at) return false;
+        if (!reached(time_.time, d.at)) return false;
         crumple::Destroy(d.object.get());
         return true;
     });
     active_->FlushDestroyed();
     persistent_->FlushDestroyed();
+    inStep_ = false;
     ApplyPendingSceneLoad();
-    for (auto& s : systems_) s.system->EndFrame();
+    for (auto& s : systems_)
+        s.system->EndFrame();
 }
 
 void Engine::RunFixedStep() {
@@ -118,8 +151,10 @@ void Engine::RunFixedStep() {
     time_.fixedTime += time_.fixedDeltaTime;
     RunPendingStarts();
     ForEachLiveComponent(&Component::FixedUpdate);
-    for (auto& s : systems_) s.system->FixedStep(time_.fixedDeltaTime);
-    for (auto& s : systems_) s.system->AfterFixedStep();
+    for (auto& s : systems_)
+        s.system->FixedStep(time_.fixedDeltaTime);
+    for (auto& s : systems_)
+        s.system->AfterFixedStep();
     ResumeRoutines([](const RoutineWait& w, const Engine&) { return w.kind == WaitKind::FixedStep; });
     time_.inFixedStep = false;
 }
@@ -144,7 +179,7 @@ void Engine::ForEachLiveComponent(void (Component::*hook)()) {
         auto& list = scene->componentList();
         // Components added during this pass wait for the next one (they have not started).
         const size_t count = list.size();
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count && i < list.size(); ++i) {
             Component* c = list[i];
             if (!c || !c->started_ || !c->enableNotified_ || c->pendingDestroy_) continue;
             (c->*hook)();
@@ -160,6 +195,7 @@ bool routineFinished(int id, const Engine& engine) {
 }
 
 void Engine::ArmWait(RoutineWait& wait) const {
+    wait.frame = time_.frameCount;
     if (wait.kind == WaitKind::Seconds) wait.until = time_.time + wait.seconds;
     if (wait.kind == WaitKind::RealSeconds) wait.until = time_.realtimeSinceStartup + wait.seconds;
 }
@@ -172,7 +208,8 @@ bool Engine::ResumeOne(RoutineEntry& entry) {
         try {
             std::rethrow_exception(handle.promise().error);
         } catch (const std::exception& ex) {
-            Log::Error("[{0}] routine failed: {1}", entry.ownerLife->alive ? entry.owner->name() : "?", ex.what());
+            Log::Error("[{0}] routine failed: {1}", entry.ownerLife->alive ? entry.owner->name() : "?",
+                       ex.what());
         } catch (...) {
             Log::Error("[{0}] routine failed", entry.ownerLife->alive ? entry.owner->name() : "?");
         }
@@ -217,32 +254,54 @@ void Engine::StopRoutine(RoutineHandle handle) {
     h.destroy();
 }
 
-void Engine::StopAllRoutines(const Behaviour* owner) { ForgetOwner(owner, true); }
+void Engine::StopAllRoutines(const Behaviour* owner) {
+    ForgetOwner(owner, true);
+}
 
-bool Engine::IsRoutineRunning(RoutineHandle handle) const { return !routineFinished(handle.id, *this); }
+bool Engine::IsRoutineRunning(RoutineHandle handle) const {
+    return !routineFinished(handle.id, *this);
+}
 
 void Engine::ResumeRoutines(bool (*ready)(const RoutineWait&, const Engine&)) {
-    std::vector<int> due;
-    for (auto& r : routines_)
-        if (ready(r.handle.promise().wait, *this)) due.push_back(r.id);
-    for (int id : due) {
-        auto it = std::find_if(routines_.begin(), routines_.end(), [id](auto& r) { return r.id == id; });
-        if (it == routines_.end()) continue;
-        if (!it->ownerLife->alive) {
-            it->handle.destroy();
-            routines_.erase(it);
-            continue;
+    // The first round takes what was due when the pass began; later rounds only routines waiting for a
+    // routine that finished during this pass. Each routine resumes at most once per pass.
+    std::vector<int> resumed;
+    for (bool first = true;; first = false) {
+        std::vector<int> due;
+        for (auto& r : routines_) {
+            const RoutineWait& w = r.handle.promise().wait;
+            if (!first && (w.kind != WaitKind::Routine ||
+                           std::find(resumed.begin(), resumed.end(), r.id) != resumed.end()))
+                continue;
+            if (ready(w, *this)) due.push_back(r.id);
         }
-        RoutineEntry entry = *it;
-        bool alive = ResumeOne(entry);
-        it = std::find_if(routines_.begin(), routines_.end(), [id](auto& r) { return r.id == id; });
-        if (it != routines_.end() && !alive) {
-            it->handle.destroy();
-            routines_.erase(it);
+        if (due.empty()) break;
+        for (int id : due) {
+            resumed.push_back(id);
+            ResumeById(id);
         }
     }
-    for (auto h : zombies_) h.destroy();
+    for (auto h : zombies_)
+        h.destroy();
     zombies_.clear();
+}
+
+void Engine::ResumeById(int id) {
+    auto it = std::find_if(routines_.begin(), routines_.end(), [id](auto& r) { return r.id == id; });
+    if (it == routines_.end()) return;
+    // A routine whose owner is being destroyed ends with it, like the owner's other hooks.
+    if (!it->ownerLife->alive || it->owner->pendingDestroy()) {
+        it->handle.destroy();
+        routines_.erase(it);
+        return;
+    }
+    RoutineEntry entry = *it;
+    bool alive = ResumeOne(entry);
+    it = std::find_if(routines_.begin(), routines_.end(), [id](auto& r) { return r.id == id; });
+    if (it != routines_.end() && !alive) {
+        it->handle.destroy();
+        routines_.erase(it);
+    }
 }
 
 void Engine::ForgetOwner(const Behaviour* owner, bool routinesOnly) {
@@ -268,7 +327,8 @@ void Engine::ForgetOwner(const Behaviour* owner, bool routinesOnly) {
 void Engine::Invoke(Behaviour* owner, const std::string& name, std::function<void()> call, float delay,
                     float period) {
     if (!owner || !call) return;
-    invokes_.push_back({owner, owner->life(), name, std::move(call), time_.time + std::max(0.0f, delay), period});
+    invokes_.push_back(
+        {owner, owner->life(), name, std::move(call), time_.time + std::max(0.0f, delay), period});
 }
 
 void Engine::CancelInvoke(const Behaviour* owner, const std::string* name) {
@@ -286,11 +346,11 @@ void Engine::RunTimedCalls() {
     // Calls added while running wait for the next frame.
     const size_t count = invokes_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (invokes_[i].cancelled || !invokes_[i].ownerLife->alive) {
+        if (invokes_[i].cancelled || !invokes_[i].ownerLife->alive || invokes_[i].owner->pendingDestroy()) {
             invokes_[i].cancelled = true;
             continue;
         }
-        if (time_.time + 1e-9 < invokes_[i].next) continue;
+        if (!reached(time_.time, invokes_[i].next)) continue;
         if (invokes_[i].period > 0.0f)
             invokes_[i].next += invokes_[i].period;
         else
@@ -305,7 +365,8 @@ void Engine::RunTimedCalls() {
 
 namespace {
 Scene& sceneFor(Transform* parent) {
-    if (parent && parent->gameObject() && parent->gameObject()->scene()) return *parent->gameObject()->scene();
+    if (parent && parent->gameObject() && parent->gameObject()->scene())
+        return *parent->gameObject()->scene();
     return Engine::Current().activeScene();
 }
 } // namespace
@@ -320,7 +381,8 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
     return clone;
 }
 
-GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                        Transform* parent) {
     Scene& scene = sceneFor(parent);
     CloneMap map;
     GameObject* clone = scene.CloneTree(original, parent, map);

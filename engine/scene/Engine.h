@@ -35,7 +35,8 @@ public:
 
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }
-    // Unloads the active scene (its objects are destroyed) and makes `scene` active and live now.
+    // Unloads the active scene (its objects are destroyed) and makes `scene` active and live now. Called
+    // during a frame (from a component) it takes effect at the end of that frame, like RequestSceneLoad.
     Scene& ReplaceActiveScene(std::unique_ptr<Scene> scene);
     // Replaces the active scene at the end of the current frame with what `load` returns (null = keep).
     void RequestSceneLoad(std::function<std::unique_ptr<Scene>()> load);
@@ -62,7 +63,8 @@ public:
     size_t routineCount() const { return routines_.size(); }
 
     // Timed calls (see Behaviour).
-    void Invoke(Behaviour* owner, const std::string& name, std::function<void()> call, float delay, float period);
+    void Invoke(Behaviour* owner, const std::string& name, std::function<void()> call, float delay,
+                float period);
     void CancelInvoke(const Behaviour* owner, const std::string* name);
     bool IsInvoking(const Behaviour* owner, const std::string* name) const;
 
@@ -97,6 +99,7 @@ private:
     void ForEachLiveComponent(void (Component::*hook)());
     void ResumeRoutines(bool (*ready)(const RoutineWait&, const Engine&));
     bool ResumeOne(RoutineEntry& entry);
+    void ResumeById(int id);
     void ArmWait(RoutineWait& wait) const;
     void RunTimedCalls();
     void ApplyPendingSceneLoad();
@@ -116,6 +119,7 @@ private:
     };
     std::vector<DelayedDestroy> delayedDestroys_;
     int nextRoutineId_ = 1;
+    bool inStep_ = false;
     Engine* previous_ = nullptr;
 
     friend bool routineFinished(int id, const Engine& engine);
@@ -136,7 +140,9 @@ void DestroyImmediate(GameObject* object);
 void DestroyImmediate(Component* component);
 void DontDestroyOnLoad(GameObject* object);
 
-// Searches the active scene first, then the objects kept across loads.
+// Scene-wide searches. Order: the active scene's objects in creation order, then the objects kept across
+// loads (DontDestroyOnLoad) in the order they were moved there. Objects being destroyed are skipped;
+// inactive objects only when `includeInactive` is set (tag and name searches: active objects only).
 template <typename T> T* FindObjectOfType(bool includeInactive = false) {
     Engine& e = Engine::Current();
     if (T* t = e.activeScene().FindObjectOfType<T>(includeInactive)) return t;

@@ -1,4 +1,5 @@
 #include "engine/scene/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
@@ -16,11 +17,20 @@ GameObject::GameObject(Scene* scene, std::string n) : name(std::move(n)), scene_
 
 GameObject::~GameObject() {
     // Components go first so their destructors still see a valid owner.
-    for (auto it = components_.rbegin(); it != components_.rend(); ++it) it->reset();
+    for (auto it = components_.rbegin(); it != components_.rend(); ++it)
+        it->reset();
     MarkDead();
 }
 
-void GameObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::Error("[{0}] A game object can only be in one layer. The layer needs to be in the range "
+                   "[0...31], not {1}",
+                   name, layer);
+        return;
+    }
+    layer_ = layer;
+}
 
 bool GameObject::activeInHierarchy() const {
     for (const GameObject* o = this; o; o = o->parent())
@@ -36,7 +46,8 @@ GameObject* GameObject::parent() const {
 std::vector<GameObject*> GameObject::children() const {
     std::vector<GameObject*> out;
     out.reserve(transform_->children().size());
-    for (Transform* c : transform_->children()) out.push_back(c->gameObject());
+    for (Transform* c : transform_->children())
+        out.push_back(c->gameObject());
     return out;
 }
 
@@ -66,7 +77,7 @@ void GameObject::RefreshActivation() {
         if (active && !c->awoken_) {
             c->awoken_ = true;
             c->Awake();
-            scene_->pendingStarts().push_back(c);
+            if (c != transform_) scene_->pendingStarts().push_back(c);
         }
         if (c->pendingDestroy_ || pendingDestroy_) continue;
         bool shouldBeEnabled = active && c->enabled_;
@@ -83,7 +94,8 @@ void GameObject::RefreshActivation() {
             for (auto& c : components_)
                 if (auto* b = dynamic_cast<Behaviour*>(c.get())) e->ForgetOwner(b, true);
     }
-    for (GameObject* child : children()) child->RefreshActivation();
+    for (GameObject* child : children())
+        child->RefreshActivation();
 }
 
 void GameObject::RemoveComponent(Component* component) {

@@ -22,6 +22,7 @@ public:
     std::string tag = "Untagged";
 
     int layer() const { return layer_; }
+    // Layers are 0..31; anything else is refused with an error and the layer is kept.
     void SetLayer(int layer);
     bool CompareTag(const std::string& t) const { return tag == t; }
 
@@ -80,7 +81,8 @@ public:
         if (!includeInactive && !activeInHierarchy()) return;
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (GameObject* child : children()) child->CollectInChildren<T>(out, includeInactive);
+        for (GameObject* child : children())
+            child->CollectInChildren<T>(out, includeInactive);
     }
 
     bool pendingDestroy() const { return pendingDestroy_; }
@@ -102,6 +104,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool pendingDestroy_ = false;
+    bool destroying_ = false; // its OnDisable/OnDestroy hooks are running
 };
 
 } // namespace crumple

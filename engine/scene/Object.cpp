@@ -13,6 +13,8 @@ Object::Object() : life_(std::make_shared<LifeFlag>()), instanceId_(nextInstance
 
 Object::Object(const Object&) : Object() {}
 
-Object::~Object() { life_->alive = false; }
+Object::~Object() {
+    life_->alive = false;
+}
 
 } // namespace crumple

@@ -11,14 +11,16 @@
 
 namespace crumple {
 
+// Frame-based waits (NextFrame, Seconds, RealSeconds) never resume in the frame they began, so a routine
+// started during Update and waiting for the next frame really waits one frame.
 enum class WaitKind {
-    None,         // runnable now (used at start)
-    NextFrame,    // after the next Update pass
-    Seconds,      // game seconds (scaled)
-    RealSeconds,  // unscaled seconds
-    FixedStep,    // after the next physics step
-    EndOfFrame,   // after rendering
-    Routine,      // until another routine finishes
+    None,        // runnable now (used at start)
+    NextFrame,   // after the next frame's Update pass
+    Seconds,     // game seconds (scaled; stand still at time scale 0)
+    RealSeconds, // unscaled seconds
+    FixedStep,   // after the next physics step
+    EndOfFrame,  // after rendering
+    Routine,     // until another routine finishes (resumes in the same pass it finishes in)
 };
 
 struct RoutineWait {
@@ -26,6 +28,7 @@ struct RoutineWait {
     double until = 0.0;   // absolute time for Seconds / RealSeconds (set by the scheduler)
     double seconds = 0.0; // requested duration
     int routineId = 0;    // for WaitKind::Routine
+    long frame = 0;       // frame in which the wait began (set by the scheduler)
 };
 
 class Routine {
@@ -33,7 +36,9 @@ public:
     struct promise_type {
         RoutineWait wait;
         std::exception_ptr error;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -89,11 +94,23 @@ struct WaitAwaiter {
 };
 } // namespace detail
 
-inline detail::WaitAwaiter WaitForNextFrame() { return {{WaitKind::NextFrame}}; }
-inline detail::WaitAwaiter WaitForSeconds(float seconds) { return {{WaitKind::Seconds, 0.0, seconds}}; }
-inline detail::WaitAwaiter WaitForSecondsRealtime(float seconds) { return {{WaitKind::RealSeconds, 0.0, seconds}}; }
-inline detail::WaitAwaiter WaitForFixedUpdate() { return {{WaitKind::FixedStep}}; }
-inline detail::WaitAwaiter WaitForEndOfFrame() { return {{WaitKind::EndOfFrame}}; }
-inline detail::WaitAwaiter WaitFor(RoutineHandle other) { return {{WaitKind::Routine, 0.0, 0.0, other.id}}; }
+inline detail::WaitAwaiter WaitForNextFrame() {
+    return {{WaitKind::NextFrame}};
+}
+inline detail::WaitAwaiter WaitForSeconds(float seconds) {
+    return {{WaitKind::Seconds, 0.0, seconds}};
+}
+inline detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
+    return {{WaitKind::RealSeconds, 0.0, seconds}};
+}
+inline detail::WaitAwaiter WaitForFixedUpdate() {
+    return {{WaitKind::FixedStep}};
+}
+inline detail::WaitAwaiter WaitForEndOfFrame() {
+    return {{WaitKind::EndOfFrame}};
+}
+inline detail::WaitAwaiter WaitFor(RoutineHandle other) {
+    return {{WaitKind::Routine, 0.0, 0.0, other.id}};
+}
 
 } // namespace crumple

@@ -9,12 +9,13 @@ namespace crumple {
 
 Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene() {
+    DestroyAll();
+}
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, std::move(name))));
     GameObject* o = objects_.back().get();
-    Register(o->transform());
     if (parent) o->transform()->SetParent(parent, false);
     return o;
 }
@@ -25,7 +26,8 @@ void Scene::Activate() {
     // Snapshot: Awake may create more objects, which wake on their own.
     std::vector<Ref<GameObject>> snapshot;
     snapshot.reserve(objects_.size());
-    for (auto& o : objects_) snapshot.emplace_back(o.get());
+    for (auto& o : objects_)
+        snapshot.emplace_back(o.get());
     for (auto& ref : snapshot)
         if (GameObject* o = ref.get(); o && !o->pendingDestroy()) o->RefreshActivation();
 }
@@ -54,7 +56,11 @@ GameObject* Scene::Find(const std::string& name) const {
     return nullptr;
 }
 
-void Scene::Register(Component* component) { components_.push_back(component); }
+void Scene::Register(Component* component) {
+    // Transforms have no hooks; leaving them out halves the lists the loop walks.
+    if (component == component->gameObject()->transform()) return;
+    components_.push_back(component);
+}
 
 void Scene::Unregister(Component* component) {
     std::replace(components_.begin(), components_.end(), component, static_cast<Component*>(nullptr));
@@ -68,7 +74,11 @@ void Scene::Destroy(GameObject* object) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->pendingDestroy_ = true;
-        for (GameObject* c : o->children()) stack.push_back(c);
+        // No more hooks for its components this frame; OnDisable/OnDestroy follow at the end of the frame.
+        for (auto& c : o->components_)
+            c->pendingDestroy_ = true;
+        for (GameObject* c : o->children())
+            stack.push_back(c);
     }
     destroyQueue_.emplace_back(object);
 }
@@ -76,7 +86,8 @@ void Scene::Destroy(GameObject* object) {
 void Scene::Destroy(Component* component) {
     if (!component || component->pendingDestroy_) return;
     if (dynamic_cast<Transform*>(component)) {
-        Log::Error("[{0}] Destroying the Transform component is not allowed; destroy the object", component->name());
+        Log::Error("[{0}] Destroying the Transform component is not allowed; destroy the object",
+                   component->name());
         return;
     }
     component->pendingDestroy_ = true;
@@ -100,9 +111,12 @@ void Scene::FlushDestroyed() {
 }
 
 void Scene::DestroyImmediate(Component* component) {
-    if (!component || !component->IsAlive()) return;
+    if (!component || !component->IsAlive() || component->destroying_) return;
     GameObject* owner = component->gameObject();
+    // The object may have moved to another scene (kept across loads) since it was queued.
+    if (owner && owner->scene_ != this) return owner->scene_->DestroyImmediate(component);
     if (dynamic_cast<Transform*>(component)) return;
+    component->destroying_ = true;
     component->pendingDestroy_ = true;
     if (component->enableNotified_) {
         component->enableNotified_ = false;
@@ -117,11 +131,14 @@ void Scene::DestroyImmediate(Component* component) {
 
 void Scene::DestroyTree(GameObject* object) {
     object->pendingDestroy_ = true;
+    object->destroying_ = true;
     // Children first keeps parents valid while children clean up.
-    for (GameObject* child : object->children()) DestroyTree(child);
+    for (GameObject* child : object->children())
+        DestroyTree(child);
     for (auto it = object->components_.rbegin(); it != object->components_.rend(); ++it) {
         Component* c = it->get();
         c->pendingDestroy_ = true;
+        c->destroying_ = true;
         if (c->enableNotified_) {
             c->enableNotified_ = false;
             c->OnDisable();
@@ -137,7 +154,8 @@ void Scene::DestroyTree(GameObject* object) {
 }
 
 void Scene::EraseObject(GameObject* object) {
-    for (GameObject* child : object->children()) EraseObject(child);
+    for (GameObject* child : object->children())
+        EraseObject(child);
     auto it = std::find_if(objects_.begin(), objects_.end(), [object](auto& o) { return o.get() == object; });
     if (it == objects_.end()) return;
     std::unique_ptr<GameObject> owned = std::move(*it);
@@ -146,7 +164,9 @@ void Scene::EraseObject(GameObject* object) {
 }
 
 void Scene::DestroyImmediate(GameObject* object) {
-    if (!object || !object->IsAlive()) return;
+    // `destroying_`: an OnDestroy that destroys its own object again must not run the hooks twice.
+    if (!object || !object->IsAlive() || object->destroying_) return;
+    if (object->scene_ != this) return object->scene_->DestroyImmediate(object);
     DestroyTree(object);
     if (Transform* parent = object->transform()->parent()) {
         auto& siblings = parent->children_;
@@ -159,10 +179,16 @@ void Scene::DestroyImmediate(GameObject* object) {
 void Scene::DestroyAll() {
     if (tearingDown_) return;
     tearingDown_ = true;
+    // Nothing of this scene gets hooks any more; empty lists also keep each Unregister cheap.
+    components_.clear();
+    pendingStarts_.clear();
     while (!objects_.empty()) {
         auto roots = rootObjects();
         if (roots.empty()) break;
-        for (GameObject* r : roots) DestroyImmediate(r);
+        // Handles: an OnDestroy may destroy another root. Newest first keeps each erase near the end.
+        std::vector<Ref<GameObject>> handles(roots.rbegin(), roots.rend());
+        for (auto& r : handles)
+            if (GameObject* o = r.get()) DestroyImmediate(o);
     }
     objects_.clear();
     components_.clear();
@@ -180,7 +206,8 @@ void Scene::MoveRootTo(GameObject* root, Scene& target) {
         GameObject* o = stack.back();
         stack.pop_back();
         tree.push_back(o);
-        for (GameObject* c : o->children()) stack.push_back(c);
+        for (GameObject* c : o->children())
+            stack.push_back(c);
     }
     for (GameObject* o : tree) {
         auto it = std::find_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; });
@@ -188,12 +215,15 @@ void Scene::MoveRootTo(GameObject* root, Scene& target) {
         target.objects_.push_back(std::move(*it));
         objects_.erase(it);
         o->scene_ = &target;
+        // Null the old entries rather than erase them: the loop may be walking these lists right now
+        // (Awake or Start calling DontDestroyOnLoad); FlushDestroyed compacts them at the end of the frame.
         for (auto& c : o->components_) {
             Component* raw = c.get();
-            bool pending = std::find(pendingStarts_.begin(), pendingStarts_.end(), raw) != pendingStarts_.end();
-            Unregister(raw);
-            std::erase(components_, nullptr);
-            std::erase(pendingStarts_, nullptr);
+            if (raw == o->transform()) continue;
+            bool pending =
+                std::find(pendingStarts_.begin(), pendingStarts_.end(), raw) != pendingStarts_.end();
+            std::replace(components_.begin(), components_.end(), raw, static_cast<Component*>(nullptr));
+            std::replace(pendingStarts_.begin(), pendingStarts_.end(), raw, static_cast<Component*>(nullptr));
             target.components_.push_back(raw);
             if (pending) target.pendingStarts_.push_back(raw);
         }
@@ -214,7 +244,8 @@ GameObject* Scene::CloneTree(const GameObject& source, Transform* parent, CloneM
     t->localRotation_ = st->localRotation_;
     t->localScale_ = st->localScale_;
     map[st] = t;
-    Register(t);
+    // Copy the child list first: cloning an object under itself would otherwise clone its own clone.
+    const std::vector<Transform*> sourceChildren = st->children_;
     if (parent) {
         t->parent_ = parent;
         parent->children_.push_back(t);
@@ -230,7 +261,8 @@ GameObject* Scene::CloneTree(const GameObject& source, Transform* parent, CloneM
         Register(raw);
         raw->OnAttached();
     }
-    for (Transform* child : st->children_) CloneTree(*child->gameObject(), t, map);
+    for (Transform* child : sourceChildren)
+        CloneTree(*child->gameObject(), t, map);
     return clone;
 }
 

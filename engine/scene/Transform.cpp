@@ -1,4 +1,5 @@
 #include "engine/scene/Transform.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include <algorithm>
 
@@ -70,9 +71,13 @@ Vector3 Transform::InverseTransformPoint(Vector3 p) const {
     return divide(Quaternion::Inverse(localRotation_) * (inParent - localPosition_), localScale_);
 }
 
-Vector3 Transform::TransformDirection(Vector3 d) const { return rotation() * d; }
+Vector3 Transform::TransformDirection(Vector3 d) const {
+    return rotation() * d;
+}
 
-Vector3 Transform::InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
+Vector3 Transform::InverseTransformDirection(Vector3 d) const {
+    return Quaternion::Inverse(rotation()) * d;
+}
 
 Vector3 Transform::TransformVector(Vector3 v) const {
     Vector3 local = localRotation_ * Vector3::Scale(localScale_, v);
@@ -114,22 +119,29 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
     if (d.sqrMagnitude() > 0.0f) SetRotation(Quaternion::LookRotation(d, worldUp));
 }
 
-std::vector<Transform*>* Transform::siblingList() { return parent_ ? &parent_->children_ : nullptr; }
+std::vector<Transform*>* Transform::siblingList() {
+    return parent_ ? &parent_->children_ : nullptr;
+}
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
-    // Refuse cycles: a transform cannot become a child of its own descendant.
-    if (newParent && newParent->IsChildOf(this)) return;
+    // Refuse cycles: a transform cannot become a child of itself or of its own descendant.
+    if (newParent && newParent->IsChildOf(this)) {
+        Log::Error("[{0}] Cannot make an object a child of itself or of its descendants", name());
+        return;
+    }
     Vector3 worldPos = position();
     Quaternion worldRot = rotation();
     Vector3 worldScale = lossyScale();
-    Scene* fromScene = gameObject() ? gameObject()->scene() : nullptr;
-    Scene* toScene = newParent && newParent->gameObject() ? newParent->gameObject()->scene() : fromScene;
-    if (fromScene && toScene && fromScene != toScene && !parent_) fromScene->MoveRootTo(gameObject(), *toScene);
     if (parent_) {
         auto& s = parent_->children_;
         s.erase(std::remove(s.begin(), s.end(), this), s.end());
+        parent_ = nullptr;
     }
+    // Now a root: a parent in another scene takes the whole subtree into that scene.
+    Scene* fromScene = gameObject() ? gameObject()->scene() : nullptr;
+    Scene* toScene = newParent && newParent->gameObject() ? newParent->gameObject()->scene() : fromScene;
+    if (fromScene && toScene && fromScene != toScene) fromScene->MoveRootTo(gameObject(), *toScene);
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
@@ -139,12 +151,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetLocalScale(divide(worldScale, parentScale));
     }
     Touch();
-    if (gameObject() && gameObject()->scene() && gameObject()->scene()->isLive()) gameObject()->RefreshActivation();
+    if (gameObject() && gameObject()->scene() && gameObject()->scene()->isLive())
+        gameObject()->RefreshActivation();
 }
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 

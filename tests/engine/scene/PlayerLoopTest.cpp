@@ -1,0 +1,160 @@
+// The order in which the player loop calls components, followed through one level's life.
+#include "engine/scene/Engine.h"
+#include "engine/scene/Recorder.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/Transform.h"
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace crumple::test {
+namespace {
+
+Routine Ticks(Recorder* r) {
+    for (;;) {
+        co_await WaitForNextFrame();
+        r->Note("tick");
+    }
+}
+
+int CountOf(const CallList& calls, const std::string& entry) {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), entry));
+}
+
+TEST(PlayerLoop, CallbackOrderThroughALevel) {
+    Engine engine;
+    auto calls = std::make_shared<CallList>();
+    Scene templates("Templates"); // not live: holds objects to clone from
+    GameObject* spawnTemplate = templates.CreateGameObject("Spawn");
+    spawnTemplate->AddComponent<Recorder>()->calls = calls;
+
+    auto level = std::make_unique<Scene>("Level", 6);
+    Recorder* a = level->CreateGameObject("A")->AddComponent<Recorder>();
+    Recorder* b = level->CreateGameObject("B")->AddComponent<Recorder>();
+    a->calls = b->calls = calls;
+    EXPECT_TRUE(calls->empty()) << "nothing runs on a scene that is not live";
+
+    engine.Step(0.02f);
+    engine.Step(0.02f);
+
+    SCOPED_TRACE("scene load: Awake/OnEnable for all at once, Start before the first fixed step");
+    engine.ReplaceActiveScene(std::move(level));
+    EXPECT_EQ(Take(calls), (CallList{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable"}));
+    EXPECT_FLOAT_EQ(Time::timeSinceLevelLoad(), 0.0f);
+    EXPECT_NEAR(Time::time(), 0.04f, 1e-6f) << "game time runs on across loads";
+    engine.Step(0.02f);
+    EXPECT_EQ(Take(calls), (CallList{"A.Start", "B.Start", "A.FixedUpdate", "B.FixedUpdate", "A.Update",
+                                     "B.Update", "A.LateUpdate", "B.LateUpdate"}));
+    EXPECT_NEAR(Time::timeSinceLevelLoad(), 0.02f, 1e-6f);
+
+    SCOPED_TRACE(
+        "instantiated during Update: woken at once, not updated in the same pass, started next frame");
+    GameObject* spawned = nullptr;
+    bool spawnNow = true;
+    a->onUpdate = [&](Recorder&) {
+        if (!std::exchange(spawnNow, false)) return;
+        spawned = Instantiate(*spawnTemplate);
+    };
+    engine.Step(0.02f);
+    EXPECT_EQ(Take(calls), (CallList{"A.FixedUpdate", "B.FixedUpdate", "A.Update", "Spawn.Awake",
+                                     "Spawn.OnEnable", "B.Update", "A.LateUpdate", "B.LateUpdate"}));
+    engine.Step(0.02f);
+    EXPECT_EQ(Take(calls),
+              (CallList{"Spawn.Start", "A.FixedUpdate", "B.FixedUpdate", "Spawn.FixedUpdate", "A.Update",
+                        "B.Update", "Spawn.Update", "A.LateUpdate", "B.LateUpdate", "Spawn.LateUpdate"}));
+
+    SCOPED_TRACE(
+        "deactivating stops hooks and routines; reactivating enables again without a second Awake/Start");
+    b->StartRoutine(Ticks(b));
+    engine.Step(0.02f);
+    EXPECT_EQ(CountOf(*calls, "B.tick"), 1);
+    auto frame = Take(calls);
+    EXPECT_LT(std::find(frame.begin(), frame.end(), "Spawn.Update"),
+              std::find(frame.begin(), frame.end(), "B.tick"))
+        << "routines waiting for a frame resume after Update";
+    EXPECT_LT(std::find(frame.begin(), frame.end(), "B.tick"),
+              std::find(frame.begin(), frame.end(), "A.LateUpdate"));
+    b->gameObject()->SetActive(false);
+    EXPECT_EQ(Take(calls), (CallList{"B.OnDisable"}));
+    engine.Step(0.02f);
+    frame = Take(calls);
+    EXPECT_TRUE(std::none_of(frame.begin(), frame.end(), [](auto& c) { return c.rfind("B.", 0) == 0; }));
+    b->gameObject()->SetActive(true);
+    EXPECT_EQ(Take(calls), (CallList{"B.OnEnable"}));
+    engine.Step(0.02f);
+    frame = Take(calls);
+    EXPECT_EQ(CountOf(frame, "B.Update"), 1);
+    EXPECT_EQ(CountOf(frame, "B.tick"), 0) << "the routine stopped with the deactivation";
+    EXPECT_EQ(CountOf(frame, "B.Start") + CountOf(frame, "B.Awake"), 0);
+
+    SCOPED_TRACE(
+        "destroyed during Update: no more hooks, gone at the end of the frame, references read none");
+    Ref<Recorder> spawnedRecorder = spawned->GetComponent<Recorder>();
+    Ref<GameObject> spawnedObject = spawned;
+    bool destroyNow = true;
+    bool aliveInFrame = false;
+    a->onUpdate = [&](Recorder&) {
+        if (!std::exchange(destroyNow, false)) return;
+        Destroy(spawned);
+        aliveInFrame = static_cast<bool>(spawnedObject);
+    };
+    engine.Step(0.02f);
+    EXPECT_TRUE(aliveInFrame) << "destruction is deferred";
+    EXPECT_EQ(Take(calls),
+              (CallList{"A.FixedUpdate", "B.FixedUpdate", "Spawn.FixedUpdate", "A.Update", "B.Update",
+                        "A.LateUpdate", "B.LateUpdate", "Spawn.OnDisable", "Spawn.OnDestroy"}));
+    EXPECT_FALSE(spawnedRecorder);
+    EXPECT_FALSE(spawnedObject);
+    EXPECT_EQ(engine.activeScene().objects().size(), 2u);
+
+    SCOPED_TRACE(
+        "fixed steps per frame follow the time scale; deltaTime reads the fixed step inside FixedUpdate");
+    float fixedDelta = -1.0f, frameDelta = -1.0f;
+    a->onFixedUpdate = [&](Recorder&) { fixedDelta = Time::deltaTime(); };
+    a->onUpdate = [&](Recorder&) { frameDelta = Time::deltaTime(); };
+    struct Case {
+        float timeScale;
+        int fixedStepsIn4Frames;
+        float deltaTime;
+    };
+    for (Case c : {Case{0.0f, 0, 0.0f}, Case{0.5f, 2, 0.01f}, Case{1.0f, 4, 0.02f}, Case{2.0f, 8, 0.04f}}) {
+        SCOPED_TRACE(testing::Message() << "timeScale " << c.timeScale);
+        Time::SetTimeScale(c.timeScale);
+        fixedDelta = -1.0f;
+        double before = engine.time().time;
+        for (int i = 0; i < 4; ++i)
+            engine.Step(0.02f);
+        auto frames = Take(calls);
+        EXPECT_EQ(CountOf(frames, "A.FixedUpdate"), c.fixedStepsIn4Frames);
+        EXPECT_EQ(CountOf(frames, "A.Update"), 4);
+        EXPECT_FLOAT_EQ(frameDelta, c.deltaTime);
+        EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.02f);
+        EXPECT_NEAR(engine.time().time - before, 4 * c.deltaTime, 1e-6);
+        if (c.fixedStepsIn4Frames > 0) EXPECT_FLOAT_EQ(fixedDelta, 0.02f);
+    }
+
+    SCOPED_TRACE("a long frame is clamped to maximumDeltaTime for game time");
+    Time::SetTimeScale(1.0f);
+    double before = engine.time().time;
+    engine.Step(1.0f);
+    auto longFrame = Take(calls);
+    EXPECT_EQ(CountOf(longFrame, "A.FixedUpdate"), 16) << "1/3 s of game time holds 16 steps of 0.02 s";
+    EXPECT_FLOAT_EQ(frameDelta, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 1.0f);
+    EXPECT_NEAR(engine.time().time - before, 1.0 / 3.0, 1e-6);
+    engine.Step(0.02f);
+    EXPECT_EQ(CountOf(Take(calls), "A.FixedUpdate"), 1) << "the remainder carries over";
+
+    SCOPED_TRACE("replacing the scene destroys its objects and restarts timeSinceLevelLoad");
+    EXPECT_GT(Time::timeSinceLevelLoad(), 0.5f);
+    engine.ReplaceActiveScene(std::make_unique<Scene>("Next", 7));
+    auto unload = Take(calls);
+    for (const char* entry : {"A.OnDisable", "A.OnDestroy", "B.OnDisable", "B.OnDestroy"})
+        EXPECT_EQ(CountOf(unload, entry), 1) << entry;
+    EXPECT_FLOAT_EQ(Time::timeSinceLevelLoad(), 0.0f);
+    engine.Step(0.02f);
+    EXPECT_NEAR(Time::timeSinceLevelLoad(), 0.02f, 1e-6f);
+    EXPECT_TRUE(calls->empty());
+}
+
+} // namespace
+} // namespace crumple::test
