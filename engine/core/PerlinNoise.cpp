@@ -52,6 +52,13 @@ double gradient(int hash, double x, double y) {
     }
 }
 
+// Cell index modulo 256. Floats this large have no fraction left, so every such input is a lattice
+// point (noise 0.5) whatever index it gets; the guard only keeps the cast defined.
+int latticeIndex(double floored) {
+    long long i = std::fabs(floored) < 4e18 ? static_cast<long long>(floored) : 0;
+    return static_cast<int>(i & 255);
+}
+
 double lerp(double a, double b, double t) {
     return a + (b - a) * t;
 }
@@ -62,9 +69,7 @@ float PerlinNoise::Noise(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;
     double fx = std::floor(static_cast<double>(x)), fy = std::floor(static_cast<double>(y));
     double px = x - fx, py = y - fy;
-    // Reduced before the cast so huge inputs stay in int range; the pattern repeats every 256 anyway.
-    int xi = static_cast<int>(std::fmod(fx, 256.0)) & 255;
-    int yi = static_cast<int>(std::fmod(fy, 256.0)) & 255;
+    int xi = latticeIndex(fx), yi = latticeIndex(fy);
     int aa = perm(perm(xi) + yi), ab = perm(perm(xi) + yi + 1);
     int ba = perm(perm(xi + 1) + yi), bb = perm(perm(xi + 1) + yi + 1);
     double u = fade(px), v = fade(py);
