@@ -1,0 +1,38 @@
+#include "engine/input/JsonPlace.h"
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace crumple {
+
+std::string JsonPlace::LineColumn(std::string_view text, std::size_t byte) {
+    std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return fmt::format("line {}, column {}", line, column);
+}
+
+std::string JsonPlace::Child(const std::string& pointer, std::string_view key) {
+    std::string out = pointer + "/";
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string JsonPlace::Child(const std::string& pointer, std::size_t index) {
+    return pointer + "/" + std::to_string(index);
+}
+
+} // namespace crumple

@@ -1,0 +1,18 @@
+#pragma once
+// Where in a JSON file something went wrong, for error messages that name the file and the place.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace crumple {
+
+class JsonPlace {
+public:
+    // "line L, column C" of a byte offset as nlohmann's parse errors report it (1-based, past the fault).
+    static std::string LineColumn(std::string_view text, std::size_t byte);
+    // Appends one reference token to a JSON pointer, escaping '~' and '/'.
+    static std::string Child(const std::string& pointer, std::string_view key);
+    static std::string Child(const std::string& pointer, std::size_t index);
+};
+
+} // namespace crumple
