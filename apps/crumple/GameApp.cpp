@@ -1,5 +1,6 @@
 #include "apps/crumple/GameApp.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include "engine/scene/Engine.h"
 #include <chrono>
 #include <cstdio>
@@ -21,11 +22,16 @@ int GameApp::Run() {
     return status;
 }
 
-void GameApp::AddSystems(Engine&) {}
+void GameApp::AddSystems(Engine& engine) {
+    engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
+        options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
+}
 
 bool GameApp::OpenStartScene(Engine&) { return true; }
 
-void GameApp::InstallScriptedSources(Engine&) {}
+void GameApp::InstallScriptedSources(Engine& engine) {
+    if (options_.input) engine.GetSystem<InputSystem>()->LoadScript(*options_.input);
+}
 
 int GameApp::RunFrames(Engine& engine) {
     long frames = options_.frames.value_or(options_.demo ? kDemoFrames : -1);
