@@ -3,6 +3,7 @@
 // `CodecFor<T>()` picks the codec for a field type at compile time; FieldSet (FieldSet.h) uses it, so
 // component authors rarely name a codec themselves. The JSON work sits in FieldCodec.cpp behind small
 // type-erased helpers, so this header needs only the JSON forward declarations.
+#include "engine/core/AnimationCurve.h"
 #include "engine/core/Color.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector2.h"
@@ -72,6 +73,7 @@ const FieldCodec& Vector3Codec();
 const FieldCodec& Vector4Codec();
 const FieldCodec& ColorCodec();
 const FieldCodec& RotationCodec();
+const FieldCodec& CurveCodec();        // AnimationCurve: a list of keys, or {"keys": [...]}
 const FieldCodec& LayerIntCodec();     // an int holding one layer index
 const FieldCodec& LayerMaskIntCodec(); // an int holding layer bits
 
@@ -383,6 +385,8 @@ template <typename T> const FieldCodec& CodecFor() {
         return ColorCodec();
     } else if constexpr (std::is_same_v<T, Quaternion>) {
         return RotationCodec();
+    } else if constexpr (std::is_same_v<T, AnimationCurve>) {
+        return CurveCodec();
     } else if constexpr (detail::LayerForm<T>) {
         static const LayerValueCodec<T> codec(LayerIntCodec());
         return codec;

@@ -1,0 +1,283 @@
+#include "engine/scene/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/scene/FieldSet.h"
+#include "engine/scene/SceneLoader.h"
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace crumple {
+
+namespace {
+
+AssetDatabase* g_current = nullptr;
+
+// Authored files are small; anything this big is a mistake, not a level.
+constexpr std::size_t kMaxFileBytes = 64u << 20;
+constexpr std::size_t kMaxTemplateNesting = 16;
+
+void LineColumn(std::string_view text, std::size_t byte, std::size_t& line, std::size_t& column) {
+    line = 1;
+    column = 1;
+    std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+}
+
+// nlohmann prefixes its messages with "[json.exception.x.y] parse error at line L, column C: "; keep the
+// rest.
+std::string ShortMessage(const std::string& what) {
+    std::string s = what;
+    if (auto close = s.find("] "); close != std::string::npos && s.rfind("[json.exception", 0) == 0)
+        s = s.substr(close + 2);
+    if (s.rfind("parse error", 0) == 0)
+        if (auto colon = s.find(": "); colon != std::string::npos) s = s.substr(colon + 2);
+    return s;
+}
+
+bool IsFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+AssetDatabase::AssetDatabase(std::string root)
+    : root_(std::move(root)), templates_(std::make_unique<Scene>("Templates", -1)), previous_(g_current) {
+    while (root_.size() > 1 && root_.back() == '/')
+        root_.pop_back();
+    g_current = this;
+}
+
+AssetDatabase::~AssetDatabase() {
+    if (g_current == this) g_current = previous_;
+}
+
+AssetDatabase& AssetDatabase::Current() {
+    if (g_current) return *g_current;
+    static AssetDatabase fallback("assets");
+    return fallback;
+}
+
+std::optional<std::string> AssetDatabase::Resolve(std::string_view path, std::string& error) const {
+    if (path.empty()) {
+        error = "empty asset path";
+        return std::nullopt;
+    }
+    if (path.front() == '/') {
+        error = "absolute asset path \"" + std::string(path) + "\" (paths are relative to the assets folder)";
+        return std::nullopt;
+    }
+    if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) {
+        error = "asset path \"" + std::string(path) + "\" has a backslash or NUL";
+        return std::nullopt;
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view segment = path.substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == "..") {
+            error = "asset path \"" + std::string(path) + "\" has an empty, \".\" or \"..\" step";
+            return std::nullopt;
+        }
+        start = end + 1;
+    }
+    return root_ + "/" + std::string(path);
+}
+
+bool AssetDatabase::Exists(std::string_view assetPath) const {
+    std::string error;
+    auto file = Resolve(assetPath, error);
+    return file && IsFile(*file);
+}
+
+std::string AssetDatabase::DisplayName(std::string_view assetPath) const {
+    return root_ + "/" + std::string(assetPath);
+}
+
+std::optional<nlohmann::json> AssetDatabase::ParseJson(std::string_view text, const std::string& name) {
+    try {
+        return nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        std::size_t line, column;
+        LineColumn(text, e.byte, line, column);
+        Log::Error("{0}:{1}:{2}: syntax error: {3}", name, line, column, ShortMessage(e.what()));
+    } catch (const nlohmann::json::out_of_range& e) {
+        // Numbers too large for a double: nlohmann names the token but not its place; find it.
+        std::string msg = ShortMessage(e.what());
+        std::size_t line = 0, column = 0;
+        if (auto q = msg.find('\''); q != std::string::npos) {
+            std::string token = msg.substr(q + 1, msg.rfind('\'') - q - 1);
+            if (auto at = text.find(token); !token.empty() && at != std::string_view::npos)
+                LineColumn(text, at + 1, line, column);
+        }
+        if (line)
+            Log::Error("{0}:{1}:{2}: {3}", name, line, column, msg);
+        else
+            Log::Error("{0}: {1}", name, msg);
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error("{0}: {1}", name, ShortMessage(e.what()));
+    }
+    return std::nullopt;
+}
+
+std::optional<nlohmann::json> AssetDatabase::ReadJson(std::string_view assetPath, bool* missing) const {
+    if (missing) *missing = false;
+    std::string error;
+    auto file = Resolve(assetPath, error);
+    if (!file) {
+        Log::Error("{0}: {1}", std::string(assetPath), error);
+        return std::nullopt;
+    }
+    const std::string name = DisplayName(assetPath);
+    if (!IsFile(*file)) {
+        if (missing) *missing = true;
+        Log::Error("{0}: file not found", name);
+        return std::nullopt;
+    }
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+        Log::Error("{0}: cannot be opened", name);
+        return std::nullopt;
+    }
+    std::string text;
+    in.seekg(0, std::ios::end);
+    auto size = in.tellg();
+    if (size < 0 || static_cast<std::size_t>(size) > kMaxFileBytes) {
+        Log::Error("{0}: file is too large", name);
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(text.data(), size);
+    return ParseJson(text, name);
+}
+
+GameObject* AssetDatabase::LoadTemplate(std::string_view assetPath, TemplateStatus* status) {
+    auto set = [status](TemplateStatus s) {
+        if (status) *status = s;
+    };
+    if (auto it = templateRoots_.find(assetPath); it != templateRoots_.end() && it->second) {
+        set(TemplateStatus::Loaded);
+        return it->second.get();
+    }
+    if (auto it = templateFailures_.find(assetPath); it != templateFailures_.end()) {
+        set(it->second);
+        return nullptr;
+    }
+    std::string path(assetPath);
+    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end() ||
+        loading_.size() >= kMaxTemplateNesting) {
+        std::string chain;
+        for (const std::string& p : loading_)
+            chain += p + " -> ";
+        Log::Error("{0}: template nests itself or too deeply: {1}{2}", DisplayName(path), chain, path);
+        set(TemplateStatus::Broken);
+        return nullptr; // not cached: the outer load fails on its own and is cached there
+    }
+    // A missing file is reported once, by the caller, at the place that names it.
+    std::string error;
+    auto file = Resolve(path, error);
+    if (file && !IsFile(*file)) {
+        templateFailures_.emplace(path, TemplateStatus::Missing);
+        set(TemplateStatus::Missing);
+        return nullptr;
+    }
+    auto doc = ReadJson(path);
+    if (!doc) {
+        templateFailures_.emplace(path, TemplateStatus::Broken);
+        set(TemplateStatus::Broken);
+        return nullptr;
+    }
+    loading_.push_back(path);
+    GameObject* root = SceneLoader::ReadTemplate(*this, *doc, DisplayName(path), *templates_);
+    loading_.pop_back();
+    if (!root) {
+        templateFailures_.emplace(path, TemplateStatus::Broken);
+        set(TemplateStatus::Broken);
+        return nullptr;
+    }
+    templateRoots_[path] = root;
+    set(TemplateStatus::Loaded);
+    return root;
+}
+
+std::shared_ptr<void> AssetDatabase::LoadAsset(std::string_view assetPath, const AssetType& type,
+                                               ReadContext* from) {
+    std::string path(assetPath);
+    auto key = std::make_pair(path, type.type);
+    if (auto it = assets_.find(key); it != assets_.end()) return it->second;
+    auto report = [&](const std::string& message) {
+        if (from)
+            from->Error(message);
+        else
+            Log::Error("{0}: {1}", DisplayName(path), message);
+    };
+    std::string error;
+    auto file = Resolve(path, error);
+    if (!file) {
+        report(error);
+        return nullptr;
+    }
+    std::shared_ptr<void> asset;
+    if (type.record) {
+        if (!IsFile(*file)) {
+            report("missing asset \"" + path + "\"");
+            return nullptr;
+        }
+        auto doc = ReadJson(path);
+        if (!doc) {
+            if (from) from->Error("asset \"" + path + "\" could not be read");
+            return nullptr;
+        }
+        asset = type.createRecord();
+        ReadContext ctx(DisplayName(path));
+        type.record->Read(asset.get(), *doc, ctx);
+    } else if (const AssetLoader* loader = FindAssetLoader(type.type)) {
+        if (!IsFile(*file)) {
+            report("missing asset \"" + path + "\"");
+            return nullptr;
+        }
+        std::string loadError;
+        asset = (*loader)(*file, loadError);
+        if (!asset) {
+            report("asset \"" + path + "\" could not be loaded" +
+                   (loadError.empty() ? "" : ": " + loadError));
+            return nullptr;
+        }
+    } else {
+        report("no loader for assets of this type (\"" + path + "\")");
+        return nullptr;
+    }
+    assets_[key] = asset;
+    assetPaths_[asset.get()] = path;
+    return asset;
+}
+
+std::string AssetDatabase::PathOf(const void* asset) const {
+    auto it = assetPaths_.find(asset);
+    return it == assetPaths_.end() ? std::string() : it->second;
+}
+
+void AssetDatabase::Clear() {
+    templateRoots_.clear();
+    templateFailures_.clear();
+    templates_->DestroyAll();
+    templates_ = std::make_unique<Scene>("Templates", -1);
+    assets_.clear();
+    assetPaths_.clear();
+}
+
+std::string AssetPathOf(const void* asset) {
+    return asset ? AssetDatabase::Current().PathOf(asset) : std::string();
+}
+
+} // namespace crumple
