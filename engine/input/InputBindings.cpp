@@ -299,7 +299,7 @@ InputBindings InputBindings::Parse(const std::string& text, const std::string& f
         root = json::parse(text);
     } catch (const json::parse_error& e) {
         Log::Error("{0}: {1}: not valid JSON ({2}); using the built-in bindings", fileName,
-                   JsonPlace::LineColumn(text, e.byte), e.what());
+                   JsonPlace::LineColumn(text, e.byte), JsonPlace::ParseErrorDetail(e.what()));
         return Defaults();
     }
     if (!root.is_object()) {

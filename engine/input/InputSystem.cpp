@@ -8,13 +8,14 @@ namespace {
 struct FrameClock {
     double now = 0.0; // the game time this frame's Update will read
     float realDelta = 0.0f;
+    bool paused = false; // game time stands still this frame
 };
 
 FrameClock ReadClock() {
     Engine* engine = Engine::TryCurrent();
     if (!engine) return {};
     const TimeState& t = engine->time();
-    return {t.time + t.deltaTime, t.unscaledDeltaTime};
+    return {t.time + t.deltaTime, t.unscaledDeltaTime, t.deltaTime <= 0.0f};
 }
 
 bool Bit(const std::bitset<kKeyCodeCount>& bits, KeyCode key) {
@@ -55,6 +56,12 @@ void InputSystem::BeginFrame() {
     acceleration_ = PickAcceleration(clock.realDelta);
     // Smoothing runs on real time so menus keep responding while the game is paused.
     named_.Update(frame_, clock.realDelta);
+    // While the game is paused no fixed step runs; presses made meanwhile (in a pause menu) must not
+    // fire in the first step after it resumes.
+    if (clock.paused) {
+        FixedStep(0.0f);
+        return;
+    }
     fixedDown_ |= frame_.down;
     fixedUp_ |= frame_.up;
     for (auto& [name, state] : named_.states()) {

@@ -7,7 +7,8 @@
 // sampled the change, in Update, LateUpdate and coroutines alike. Read inside FixedUpdate they mean "since
 // the previous fixed step": an edge is seen by the first fixed step that runs after it was sampled — also
 // when that is a later frame because this one ran no fixed step — and by no later fixed step, so a tap
-// neither goes missing nor fires twice when a frame runs several fixed steps.
+// neither goes missing nor fires twice when a frame runs several fixed steps. Edges of frames in which
+// game time stands still (time scale 0) never reach a fixed step.
 #include "engine/input/InputDevices.h"
 #include "engine/input/NamedInputs.h"
 #include "engine/input/ScriptedInput.h"

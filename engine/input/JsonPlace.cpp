@@ -18,6 +18,16 @@ std::string JsonPlace::LineColumn(std::string_view text, std::size_t byte) {
     return fmt::format("line {}, column {}", line, column);
 }
 
+std::string JsonPlace::ParseErrorDetail(std::string_view what) {
+    std::size_t column = what.find("column ");
+    std::size_t colon = column == std::string_view::npos ? what.find("]") : what.find(": ", column);
+    if (colon == std::string_view::npos) return std::string(what);
+    std::size_t start = what[colon] == ']' ? colon + 1 : colon + 2;
+    while (start < what.size() && what[start] == ' ')
+        ++start;
+    return std::string(what.substr(start));
+}
+
 std::string JsonPlace::Child(const std::string& pointer, std::string_view key) {
     std::string out = pointer + "/";
     for (char c : key) {

@@ -10,6 +10,8 @@ class JsonPlace {
 public:
     // "line L, column C" of a byte offset as nlohmann's parse errors report it (1-based, past the fault).
     static std::string LineColumn(std::string_view text, std::size_t byte);
+    // nlohmann's parse-error text without its own prefix and position ("syntax error while parsing ...").
+    static std::string ParseErrorDetail(std::string_view what);
     // Appends one reference token to a JSON pointer, escaping '~' and '/'.
     static std::string Child(const std::string& pointer, std::string_view key);
     static std::string Child(const std::string& pointer, std::size_t index);

@@ -219,7 +219,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
     try {
         root = json::parse(text);
     } catch (const json::parse_error& e) {
-        Log::Error("{0}: {1}: not valid JSON ({2})", fileName, JsonPlace::LineColumn(text, e.byte), e.what());
+        Log::Error("{0}: {1}: not valid JSON ({2})", fileName, JsonPlace::LineColumn(text, e.byte),
+                   JsonPlace::ParseErrorDetail(e.what()));
         return std::nullopt;
     }
     if (!root.is_object() || !root.contains("events") || !root["events"].is_array()) {

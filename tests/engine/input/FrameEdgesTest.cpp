@@ -1,6 +1,7 @@
 #include "InputTestRig.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Time.h"
 #include <gtest/gtest.h>
 
 namespace crumple {
@@ -96,6 +97,19 @@ TEST_F(FrameEdgesTest, FixedStepsSeeAnEdgeFromAFrameThatRanNone) {
     EXPECT_EQ(probe->fixedButtonDowns, 1);
     rig.Step(0.02f);
     EXPECT_EQ(probe->fixedDowns, 1);
+}
+
+TEST_F(FrameEdgesTest, PressesWhilePausedNeverReachAFixedStep) {
+    rig.Step();
+    Time::SetTimeScale(0.0f);
+    rig.Press(KeyCode::Space);
+    rig.Step();
+    EXPECT_TRUE(probe->updateDown); // a pause menu still sees the press
+    Time::SetTimeScale(1.0f);
+    rig.Step();
+    rig.Step();
+    EXPECT_EQ(probe->fixedSteps, 3);
+    EXPECT_EQ(probe->fixedDowns, 0);
 }
 
 TEST(InputFacadeTest, ReadsNeutralWithoutAnInputSystem) {

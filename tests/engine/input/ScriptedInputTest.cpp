@@ -143,6 +143,23 @@ TEST_F(ScriptedPlaybackTest, TiltSetsTheAccelerometer) {
     EXPECT_EQ(Input::acceleration(), Vector3(0.5f, 0.0f, -0.8f));
 }
 
+// Headless mobile runs press on-screen controls with scripted clicks.
+TEST(ScriptedInputTest, ScriptedClicksAreTouchesInMobileMode) {
+    InputTestRig rig(InputOptions{true, false, {}});
+    rig.input->InstallScript(
+        ParseOrFail(R"({"events": [{"t": 0.1, "mouse": "left", "down": true, "x": 50, "y": 60},
+                                                        {"t": 0.2, "mouse": "move", "x": 70, "y": 60},
+                                                        {"t": 0.3, "mouse": "left", "down": false}]})"));
+    rig.Step(0.1f);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(50, 60));
+    rig.Step(0.1f);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(20, 0));
+    rig.Step(0.1f);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+}
+
 TEST(ScriptedInputTest, LoadsFromAFile) {
     std::string path = ::testing::TempDir() + "crumple_input_script.json";
     std::ofstream(path) << R"({"events": [{"t": 0, "key": "F2", "down": true}]})";
