@@ -59,7 +59,7 @@ void InputSystem::BeginFrame() {
     // While the game is paused no fixed step runs; presses made meanwhile (in a pause menu) must not
     // fire in the first step after it resumes.
     if (clock.paused) {
-        FixedStep(0.0f);
+        ClearFixedEdges();
         return;
     }
     fixedDown_ |= frame_.down;
@@ -71,6 +71,10 @@ void InputSystem::BeginFrame() {
 }
 
 void InputSystem::FixedStep(float) {
+    ClearFixedEdges();
+}
+
+void InputSystem::ClearFixedEdges() {
     fixedDown_.reset();
     fixedUp_.reset();
     fixedButtonDown_.clear();

@@ -74,6 +74,7 @@ public:
 private:
     const NamedState* Named(std::string_view name);
     Vector3 PickAcceleration(float dt);
+    void ClearFixedEdges();
 
     InputOptions options_;
     InputDevices devices_;
