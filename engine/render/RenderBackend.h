@@ -10,12 +10,14 @@ class Camera;
 class Light;
 class Renderer;
 class ParticleSystem;
+struct RenderEnvironment;
 
 struct RenderFrame {
     std::vector<Camera*> cameras;     // enabled, sorted by depth
     std::vector<Light*> lights;       // enabled
     std::vector<Renderer*> renderers; // all registered; each camera draws the ones it sees
     std::vector<ParticleSystem*> particles;
+    const RenderEnvironment* environment = nullptr;
 };
 
 class RenderBackend {

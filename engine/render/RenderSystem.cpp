@@ -23,6 +23,7 @@ RenderFrame RenderSystem::CollectFrame() {
     for (Camera* c : frame.cameras)
         c->SetTargetSize(backend_->width(), backend_->height());
     frame.renderers = registry_->renderers();
+    frame.environment = &environment;
     if (Engine::TryCurrent()) {
         for (Light* l : FindObjectsOfType<Light>())
             if (l->isActiveAndEnabled()) frame.lights.push_back(l);

@@ -2,6 +2,7 @@
 // The rendering plug-in of the player loop: after the late frame it culls every registered renderer
 // against every enabled camera (setting isVisible) and hands the frame to its back-end (GL or headless).
 #include "engine/render/RenderBackend.h"
+#include "engine/render/RenderEnvironment.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/scene/EngineSystem.h"
 #include <memory>
@@ -23,6 +24,8 @@ public:
     void OnSceneLoaded(Scene& scene) override;
 
     long framesRendered() const { return frames_; }
+
+    RenderEnvironment environment;
 
 private:
     RenderFrame CollectFrame();

@@ -1,0 +1,640 @@
+#include "engine/render/GlBackend.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Culling.h"
+#include "engine/render/GlShaders.h"
+#include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderEnvironment.h"
+#include "engine/render/Terrain.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include <algorithm>
+#include <cstring>
+#include <stb/stb_image_write.h>
+
+namespace crumple {
+
+namespace {
+constexpr int kMaxLights = 8;
+constexpr long kPurgeAfterFrames = 300;
+
+void SetMatrix(GLint loc, const Matrix4x4& m) {
+    glUniformMatrix4fv(loc, 1, GL_FALSE, m.m.data());
+}
+void SetColor3(GLint loc, Color c) {
+    glUniform3f(loc, c.r, c.g, c.b);
+}
+void SetVec3(GLint loc, Vector3 v) {
+    glUniform3f(loc, v.x, v.y, v.z);
+}
+
+// Inverse-transpose of the upper 3x3, so normals stay perpendicular under non-uniform scale.
+std::array<float, 9> NormalMatrix(const Matrix4x4& model) {
+    Matrix4x4 it = model.inverse().transpose();
+    return {it(0, 0), it(1, 0), it(2, 0), it(0, 1), it(1, 1), it(2, 1), it(0, 2), it(1, 2), it(2, 2)};
+}
+
+const RenderEnvironment& EnvironmentOf(const RenderFrame& frame) {
+    static const RenderEnvironment fallback;
+    return frame.environment ? *frame.environment : fallback;
+}
+
+const Light* FindSun(const RenderFrame& frame) {
+    for (const Light* l : frame.lights)
+        if (l->type == LightType::Directional) return l;
+    return nullptr;
+}
+} // namespace
+
+std::unique_ptr<GlBackend> GlBackend::Create(const WindowOptions& options) {
+    auto window = Window::Create(options);
+    if (!window) return nullptr;
+    std::unique_ptr<GlBackend> backend(new GlBackend(std::move(window)));
+    if (!backend->Init()) {
+        Log::Error("No GL renderer: the shaders could not be built; running headless");
+        return nullptr;
+    }
+    return backend;
+}
+
+GlBackend::GlBackend(std::unique_ptr<Window> window) : window_(std::move(window)) {}
+
+GlBackend::~GlBackend() {
+    for (auto& [mesh, gpu] : meshes_) {
+        glDeleteVertexArrays(1, &gpu.vao);
+        glDeleteBuffers(1, &gpu.vbo);
+        glDeleteBuffers(1, &gpu.ebo);
+    }
+    for (auto& [tex, gpu] : textures_)
+        glDeleteTextures(1, &gpu.id);
+    glDeleteTextures(1, &whiteTexture_);
+    glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &spriteVao_);
+    glDeleteBuffers(1, &spriteVbo_);
+    glDeleteBuffers(1, &spriteEbo_);
+}
+
+bool GlBackend::Init() {
+    bool gles = window_->isGles();
+    if (!lit_.Build("lit", GlShaders::kLitVertex, GlShaders::kLitFragment, gles)) return false;
+    if (!depth_.Build("depth", GlShaders::kDepthVertex, GlShaders::kDepthFragment, gles)) return false;
+    if (!sky_.Build("sky", GlShaders::kSkyVertex, GlShaders::kSkyFragment, gles)) return false;
+    if (!sprite_.Build("sprite", GlShaders::kSpriteVertex, GlShaders::kSpriteFragment, gles)) return false;
+    glGenVertexArrays(1, &emptyVao_);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenVertexArrays(1, &spriteVao_);
+    glGenBuffers(1, &spriteVbo_);
+    glGenBuffers(1, &spriteEbo_);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteEbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(20));
+    glBindVertexArray(0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+GlBackend::GpuMesh* GlBackend::Upload(Mesh& mesh) {
+    GpuMesh& gpu = meshes_[&mesh];
+    gpu.lastUsed = frame_;
+    // Same address but another mesh (the old one died): start over.
+    if (gpu.life != mesh.life()) {
+        gpu.version = 0;
+        gpu.life = mesh.life();
+    }
+    if (gpu.vao && gpu.version == mesh.version()) return &gpu;
+    if (!gpu.vao) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ebo);
+    }
+    ++stats_.meshUploads;
+    const auto& v = mesh.vertices();
+    const auto& n = mesh.normals();
+    const auto& uv = mesh.uv();
+    const auto& col = mesh.colors();
+    std::vector<Vector3> computedNormals;
+    const std::vector<Vector3>* normals = &n;
+    if (n.size() != v.size()) {
+        // No normals authored: derive them so the mesh is still lit.
+        Mesh copy(mesh);
+        copy.RecalculateNormals();
+        computedNormals = copy.normals();
+        normals = &computedNormals;
+    }
+    std::vector<float> data;
+    data.reserve(v.size() * 12);
+    for (size_t i = 0; i < v.size(); ++i) {
+        Vector3 nn = (*normals)[i];
+        Vector2 t = i < uv.size() ? uv[i] : Vector2();
+        Color c = i < col.size() ? col[i] : Color::white();
+        data.insert(data.end(), {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z, t.x, t.y, c.r, c.g, c.b, c.a});
+    }
+    std::vector<uint32_t> indices;
+    gpu.subMeshes.clear();
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        const auto& tri = mesh.GetTriangles(s);
+        gpu.subMeshes.push_back({static_cast<GLsizei>(indices.size()), static_cast<GLsizei>(tri.size())});
+        indices.insert(indices.end(), tri.begin(), tri.end());
+    }
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_DYNAMIC_DRAW);
+    const GLsizei stride = 12 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
+    glBindVertexArray(0);
+    gpu.version = mesh.version();
+    return &gpu;
+}
+
+GLuint GlBackend::TextureId(const Texture2D* texture) {
+    if (!texture || texture->width() == 0) return whiteTexture_;
+    GpuTexture& gpu = textures_[texture];
+    gpu.lastUsed = frame_;
+    if (gpu.life != texture->life()) {
+        gpu.version = 0;
+        gpu.life = texture->life();
+    }
+    if (gpu.id && gpu.version == texture->version()) return gpu.id;
+    if (!gpu.id) glGenTextures(1, &gpu.id);
+    glBindTexture(GL_TEXTURE_2D, gpu.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture->pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    texture->filterLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture->filterLinear ? GL_LINEAR : GL_NEAREST);
+    gpu.version = texture->version();
+    return gpu.id;
+}
+
+void GlBackend::PurgeUnused() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (frame_ - it->second.lastUsed > kPurgeAfterFrames || !it->second.life || !it->second.life->alive) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame_ - it->second.lastUsed > kPurgeAfterFrames || !it->second.life || !it->second.life->alive) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlBackend::CollectDraws(const RenderFrame& frame, std::vector<Draw>& out) {
+    static const Material fallback("Default", Color(0.8f, 0.8f, 0.8f));
+    for (Renderer* r : frame.renderers) {
+        if (!r->isActiveAndEnabled()) continue;
+        Mesh* mesh = nullptr;
+        if (auto* mr = dynamic_cast<MeshRenderer*>(r))
+            mesh = mr->drawnMesh();
+        else if (auto* t = dynamic_cast<Terrain*>(r))
+            mesh = t->GetMesh().get();
+        if (!mesh || mesh->vertexCount() == 0) continue;
+        Matrix4x4 model = r->transform()->localToWorldMatrix();
+        const auto& mats = r->sharedMaterials();
+        for (int s = 0; s < mesh->subMeshCount(); ++s) {
+            const Material* m = mats.empty()
+                                    ? &fallback
+                                    : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
+            out.push_back({r, mesh, s, m ? m : &fallback, model, 0.0f});
+        }
+    }
+}
+
+void GlBackend::Render(const RenderFrame& frame) {
+    ++frame_;
+    stats_ = {};
+    const RenderEnvironment& env = EnvironmentOf(frame);
+    int w = width(), h = height();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.05f, 0.05f, 0.06f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const Light* sun = FindSun(frame);
+    sunDir_ = sun ? sun->transform()->forward().normalized() : Vector3(0.3f, -1.0f, 0.4f).normalized();
+    sunColor_ = sun ? Vector3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity : Vector3::zero();
+
+    std::vector<Draw> draws;
+    CollectDraws(frame, draws);
+    shadowOn_ = false;
+    if (sun && sun->shadows && !frame.cameras.empty() && env.shadowMapSize > 0)
+        RenderShadowMap(frame, draws, frame.cameras.front());
+    for (Camera* c : frame.cameras)
+        RenderCamera(frame, *c, draws);
+    if (capture_) Capture();
+    window_->Swap();
+    if (frame_ % 60 == 0) PurgeUnused();
+}
+
+void GlBackend::RenderShadowMap(const RenderFrame& frame, const std::vector<Draw>& draws,
+                                const Camera* focus) {
+    const RenderEnvironment& env = EnvironmentOf(frame);
+    if (shadowSize_ != env.shadowMapSize) {
+        if (!shadowTexture_) glGenTextures(1, &shadowTexture_);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, env.shadowMapSize, env.shadowMapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Error("Shadow map framebuffer incomplete; shadows off");
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            shadowSize_ = -1;
+            return;
+        }
+        shadowSize_ = env.shadowMapSize;
+    }
+    if (shadowSize_ <= 0) return;
+    // A square around the ground the camera looks at; snapped to whole texels so shadows do not crawl.
+    float radius = env.shadowDistance * 0.5f;
+    const Transform* ct = focus->transform();
+    Vector3 centre = ct->position() + ct->forward() * (radius * 0.8f);
+    Quaternion lightRot =
+        Quaternion::LookRotation(sunDir_, std::fabs(sunDir_.y) > 0.99f ? Vector3::forward() : Vector3::up());
+    Matrix4x4 lightView = Matrix4x4::View(Vector3::zero(), lightRot);
+    Vector3 lc = lightView.MultiplyPoint3x4(centre);
+    float texel = 2.0f * radius / shadowSize_;
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    float depthRange = 400.0f;
+    Matrix4x4 proj = Matrix4x4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
+                                      -lc.z - depthRange * 0.5f, -lc.z + depthRange * 0.5f);
+    Matrix4x4 lightViewProj = proj * lightView;
+    Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
+    shadowMatrix_ = bias * lightViewProj;
+    Frustum lightFrustum = Frustum::FromMatrix(lightViewProj);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    depth_.Use();
+    SetMatrix(depth_.Uniform("uViewProj"), lightViewProj);
+    for (const Draw& d : draws) {
+        if (!d.renderer->castShadows || d.material->isTransparent() || d.material->unlit) continue;
+        if (!lightFrustum.Intersects(d.renderer->bounds())) continue;
+        GpuMesh* gpu = Upload(*d.mesh);
+        auto [first, count] = gpu->subMeshes[d.subMesh];
+        if (count == 0) continue;
+        SetMatrix(depth_.Uniform("uModel"), d.model);
+        glBindVertexArray(gpu->vao);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(first * sizeof(uint32_t)));
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowOn_ = true;
+}
+
+void GlBackend::DrawSky(const Camera& camera, const RenderFrame& frame) {
+    const RenderEnvironment& env = EnvironmentOf(frame);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    sky_.Use();
+    Matrix4x4 vp = camera.viewProjectionMatrix();
+    SetMatrix(sky_.Uniform("uInvViewProj"), vp.inverse());
+    SetVec3(sky_.Uniform("uCamPos"), camera.transform()->position());
+    SetColor3(sky_.Uniform("uZenith"), env.skyZenith);
+    SetColor3(sky_.Uniform("uHorizon"), env.skyHorizon);
+    SetColor3(sky_.Uniform("uGround"), env.groundHorizon);
+    SetVec3(sky_.Uniform("uSunDir"), sunDir_);
+    SetVec3(sky_.Uniform("uSunColor"), sunColor_);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+}
+
+void GlBackend::SetupLitProgram(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj) {
+    const RenderEnvironment& env = EnvironmentOf(frame);
+    lit_.Use();
+    Vector3 camPos = camera.transform()->position();
+    SetMatrix(lit_.Uniform("uViewProj"), viewProj);
+    SetMatrix(lit_.Uniform("uShadowMat"), shadowMatrix_);
+    SetVec3(lit_.Uniform("uSunDir"), sunDir_);
+    SetVec3(lit_.Uniform("uSunColor"), sunColor_);
+    SetColor3(lit_.Uniform("uAmbientSky"), env.ambientSky);
+    SetColor3(lit_.Uniform("uAmbientGround"), env.ambientGround);
+    SetVec3(lit_.Uniform("uCamPos"), camPos);
+    SetColor3(lit_.Uniform("uFogColor"), env.skyHorizon);
+    glUniform1f(lit_.Uniform("uFogDensity"), env.fogDensity);
+    glUniform1i(lit_.Uniform("uShadowOn"), shadowOn_ ? 1 : 0);
+    glUniform1f(lit_.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f);
+    glUniform1i(lit_.Uniform("uTex"), 0);
+    glUniform1i(lit_.Uniform("uShadowMap"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowOn_ ? shadowTexture_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    // The nearest point and spot lights to the camera.
+    std::vector<const Light*> locals;
+    for (const Light* l : frame.lights)
+        if (l->type != LightType::Directional && l->intensity > 0.0f && l->range > 0.0f) locals.push_back(l);
+    std::sort(locals.begin(), locals.end(), [camPos](const Light* a, const Light* b) {
+        return (a->transform()->position() - camPos).sqrMagnitude() <
+               (b->transform()->position() - camPos).sqrMagnitude();
+    });
+    int n = std::min<int>(static_cast<int>(locals.size()), kMaxLights);
+    float posRange[kMaxLights * 4] = {}, color[kMaxLights * 4] = {}, dirCos[kMaxLights * 4] = {};
+    for (int i = 0; i < n; ++i) {
+        const Light* l = locals[i];
+        Vector3 p = l->transform()->position(), d = l->transform()->forward();
+        float cosOuter = l->type == LightType::Spot
+                             ? std::cos(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad)
+                             : -2.0f;
+        auto put = [i](float* dst, float a, float b, float c, float e) {
+            dst[i * 4] = a;
+            dst[i * 4 + 1] = b;
+            dst[i * 4 + 2] = c;
+            dst[i * 4 + 3] = e;
+        };
+        put(posRange, p.x, p.y, p.z, l->range);
+        put(color, l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1.0f);
+        put(dirCos, d.x, d.y, d.z, cosOuter);
+    }
+    glUniform1i(lit_.Uniform("uLightCount"), n);
+    glUniform4fv(lit_.Uniform("uLightPosRange"), kMaxLights, posRange);
+    glUniform4fv(lit_.Uniform("uLightColor"), kMaxLights, color);
+    glUniform4fv(lit_.Uniform("uLightDirCos"), kMaxLights, dirCos);
+}
+
+void GlBackend::DrawLit(const Draw& d) {
+    GpuMesh* gpu = Upload(*d.mesh);
+    if (d.subMesh >= static_cast<int>(gpu->subMeshes.size())) return;
+    auto [first, count] = gpu->subMeshes[d.subMesh];
+    if (count == 0) return;
+    const Material& m = *d.material;
+    const MaterialPropertyBlock& block = d.renderer->propertyBlock();
+    Color color = block.FindColor(Material::kColorId).value_or(m.color);
+    Color emission = block.FindColor(Material::kEmissionColorId).value_or(m.emissionColor);
+    SetMatrix(lit_.Uniform("uModel"), d.model);
+    auto nm = NormalMatrix(d.model);
+    glUniformMatrix3fv(lit_.Uniform("uNormalMat"), 1, GL_FALSE, nm.data());
+    glUniform4f(lit_.Uniform("uColor"), color.r, color.g, color.b, color.a);
+    SetColor3(lit_.Uniform("uEmission"), emission);
+    glUniform1f(lit_.Uniform("uSmooth"), Mathf::Clamp01(m.smoothness));
+    glUniform1i(lit_.Uniform("uUnlit"), m.unlit ? 1 : 0);
+    glUniform1i(lit_.Uniform("uReceiveShadow"), d.renderer->receiveShadows ? 1 : 0);
+    glUniform1i(lit_.Uniform("uHasTex"), m.mainTexture ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, TextureId(m.mainTexture.get()));
+    if (m.twoSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    glBindVertexArray(gpu->vao);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(uint32_t)));
+    ++stats_.drawCalls;
+    stats_.triangles += count / 3;
+}
+
+void GlBackend::RenderCamera(const RenderFrame& frame, const Camera& camera, const std::vector<Draw>& draws) {
+    Rect px = camera.pixelRect();
+    int x = static_cast<int>(px.x), y = static_cast<int>(px.y);
+    int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    if (camera.clearFlags == CameraClearFlags::SolidColor) {
+        glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (camera.clearFlags != CameraClearFlags::Nothing) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    if (camera.clearFlags == CameraClearFlags::Skybox) DrawSky(camera, frame);
+
+    Matrix4x4 viewProj = camera.viewProjectionMatrix();
+    Frustum frustum = Frustum::FromMatrix(viewProj);
+    Vector3 camPos = camera.transform()->position();
+    std::vector<Draw> opaque, transparent;
+    for (const Draw& d : draws) {
+        if (!d.renderer->isVisible()) continue;
+        unsigned bit = 1u << (d.renderer->gameObject()->layer() & 31);
+        if (!(camera.cullingMask & bit)) continue;
+        Bounds b = d.renderer->bounds();
+        if (!frustum.Intersects(b)) continue;
+        Draw copy = d;
+        copy.distance = (b.center - camPos).sqrMagnitude();
+        (d.material->isTransparent() ? transparent : opaque).push_back(copy);
+    }
+    std::sort(transparent.begin(), transparent.end(), [](const Draw& a, const Draw& b) {
+        if (a.material->renderQueue != b.material->renderQueue)
+            return a.material->renderQueue < b.material->renderQueue;
+        return a.distance > b.distance;
+    });
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glFrontFace(GL_CW); // our left-handed meshes wind clockwise seen from the front
+    glCullFace(GL_BACK);
+    SetupLitProgram(frame, camera, viewProj);
+    for (const Draw& d : opaque)
+        DrawLit(d);
+
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (const Draw& d : transparent) {
+        if (d.material->blendMode == BlendMode::Additive)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        DrawLit(d);
+    }
+    DrawSprites(frame, camera, viewProj);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlBackend::FlushSprites(const std::vector<SpriteVertex>& verts) {
+    if (verts.empty()) return;
+    size_t quads = verts.size() / 4;
+    glBindVertexArray(spriteVao_);
+    if (quads > spriteQuadCapacity_) {
+        spriteQuadCapacity_ = std::max(quads, spriteQuadCapacity_ * 2);
+        std::vector<uint32_t> idx;
+        idx.reserve(spriteQuadCapacity_ * 6);
+        for (uint32_t q = 0; q < spriteQuadCapacity_; ++q)
+            idx.insert(idx.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(SpriteVertex)), verts.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+}
+
+void GlBackend::DrawTrail(const TrailRenderer& trail, const Camera& camera) {
+    int n = trail.positionCount();
+    if (n < 2) return;
+    Vector3 camPos = camera.transform()->position();
+    std::vector<SpriteVertex> verts;
+    verts.reserve(static_cast<size_t>(n - 1) * 4);
+    auto side = [&](int i) {
+        Vector3 a = trail.GetPosition(std::max(i - 1, 0)), b = trail.GetPosition(std::min(i + 1, n - 1));
+        Vector3 dir = (b - a).normalized();
+        Vector3 across = trail.alignToGround ? Vector3::Cross(Vector3::up(), dir)
+                                             : Vector3::Cross(dir, camPos - trail.GetPosition(i));
+        return across.normalized() * (trail.WidthAt(i) * 0.5f);
+    };
+    for (int i = 0; i + 1 < n; ++i) {
+        Vector3 p0 = trail.GetPosition(i), p1 = trail.GetPosition(i + 1), s0 = side(i), s1 = side(i + 1);
+        Color c0 = trail.ColorAt(i), c1 = trail.ColorAt(i + 1);
+        Vector3 q[4] = {p0 - s0, p0 + s0, p1 + s1, p1 - s1};
+        float v[4] = {0, 1, 1, 0};
+        Color c[4] = {c0, c0, c1, c1};
+        for (int k = 0; k < 4; ++k)
+            verts.push_back({q[k].x, q[k].y, q[k].z, 0.5f, v[k], c[k].r, c[k].g, c[k].b, c[k].a});
+    }
+    FlushSprites(verts);
+}
+
+void GlBackend::DrawSprites(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj) {
+    const RenderEnvironment& env = EnvironmentOf(frame);
+    sprite_.Use();
+    SetMatrix(sprite_.Uniform("uViewProj"), viewProj);
+    SetVec3(sprite_.Uniform("uCamPos"), camera.transform()->position());
+    SetColor3(sprite_.Uniform("uFogColor"), env.skyHorizon);
+    glUniform1f(sprite_.Uniform("uFogDensity"), env.fogDensity);
+    glUniform1i(sprite_.Uniform("uTex"), 0);
+    glDisable(GL_CULL_FACE);
+
+    // Trails lie on the ground: pulled towards the camera in depth so they do not flicker with it.
+    glUniform1i(sprite_.Uniform("uRound"), 0);
+    glUniform1i(sprite_.Uniform("uHasTex"), 0);
+    glUniform1i(sprite_.Uniform("uAdditive"), 0);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    for (Renderer* r : frame.renderers) {
+        auto* trail = dynamic_cast<TrailRenderer*>(r);
+        if (trail && trail->isActiveAndEnabled() && trail->isVisible()) DrawTrail(*trail, camera);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    Transform* ct = camera.transform();
+    Vector3 right = ct->right(), up = ct->up(), camPos = ct->position();
+    std::vector<ParticleSystem*> systems = frame.particles;
+    std::sort(systems.begin(), systems.end(), [camPos](ParticleSystem* a, ParticleSystem* b) {
+        return (a->transform()->position() - camPos).sqrMagnitude() >
+               (b->transform()->position() - camPos).sqrMagnitude();
+    });
+    std::vector<SpriteVertex> verts;
+    glUniform1i(sprite_.Uniform("uRound"), 1);
+    for (ParticleSystem* ps : systems) {
+        verts.clear();
+        for (const Particle& p : ps->particles()) {
+            Vector3 c = ps->WorldPosition(p);
+            float half = ps->CurrentSize(p) * 0.5f;
+            Color col = ps->CurrentColor(p);
+            Vector3 rx = right * half, uy = up * half;
+            Vector3 q[4] = {c - rx - uy, c - rx + uy, c + rx + uy, c + rx - uy};
+            float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+            for (int k = 0; k < 4; ++k)
+                verts.push_back({q[k].x, q[k].y, q[k].z, uv[k][0], uv[k][1], col.r, col.g, col.b, col.a});
+        }
+        bool additive = ps->blend == ParticleBlend::Additive;
+        if (additive)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1i(sprite_.Uniform("uAdditive"), additive ? 1 : 0);
+        glUniform1i(sprite_.Uniform("uHasTex"), ps->texture ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, TextureId(ps->texture.get()));
+        sprite_.Use();
+        FlushSprites(verts);
+    }
+}
+
+void GlBackend::Capture() {
+    captureWidth_ = width();
+    captureHeight_ = height();
+    captured_.resize(static_cast<size_t>(captureWidth_) * captureHeight_ * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, captureWidth_, captureHeight_, GL_RGBA, GL_UNSIGNED_BYTE, captured_.data());
+}
+
+bool GlBackend::SaveScreenshot(const std::string& path) {
+    if (captured_.empty()) {
+        Log::Error("Screenshot {0}: no frame was captured", path);
+        return false;
+    }
+    // GL rows run bottom-up; PNG rows top-down. Alpha is forced opaque.
+    size_t row = static_cast<size_t>(captureWidth_) * 4;
+    std::vector<uint8_t> flipped(captured_.size());
+    for (int y = 0; y < captureHeight_; ++y)
+        std::memcpy(&flipped[y * row], &captured_[(captureHeight_ - 1 - y) * row], row);
+    for (size_t i = 3; i < flipped.size(); i += 4)
+        flipped[i] = 255;
+    if (!stbi_write_png(path.c_str(), captureWidth_, captureHeight_, 4, flipped.data(),
+                        static_cast<int>(row))) {
+        Log::Error("Screenshot {0}: cannot be written", path);
+        return false;
+    }
+    Log::Info("Screenshot written to {0} ({1}x{2})", path, captureWidth_, captureHeight_);
+    return true;
+}
+
+} // namespace crumple

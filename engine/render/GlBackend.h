@@ -1,0 +1,110 @@
+#pragma once
+// The OpenGL 3.3 forward renderer: sun with a shadow map, up to eight point/spot lights per draw,
+// emission, transparency (sorted back to front), fog and a sky gradient, particles and trails. Meshes and
+// textures are uploaded on first use and again when their version changes; unused ones are freed.
+#include "engine/core/Matrix4x4.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Window.h"
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace crumple {
+
+class Mesh;
+class Texture2D;
+class Material;
+class MaterialPropertyBlock;
+class TrailRenderer;
+struct LifeFlag;
+struct Bounds;
+
+class GlBackend final : public RenderBackend {
+public:
+    // Null (one logged line) when no window/context or the shaders cannot be built.
+    static std::unique_ptr<GlBackend> Create(const WindowOptions& options);
+    ~GlBackend() override;
+
+    bool isHeadless() const override { return false; }
+    int width() const override { return window_->width(); }
+    int height() const override { return window_->height(); }
+    void Render(const RenderFrame& frame) override;
+    bool SaveScreenshot(const std::string& path) override;
+
+    // Keep a copy of every frame for SaveScreenshot (reading pixels back costs time; off by default).
+    void SetCaptureFrames(bool on) { capture_ = on; }
+    Window& window() { return *window_; }
+
+    struct Stats {
+        int drawCalls = 0;
+        int triangles = 0;
+        int meshUploads = 0;
+    };
+    const Stats& lastStats() const { return stats_; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        unsigned version = 0;
+        std::shared_ptr<LifeFlag> life;
+        std::vector<std::pair<GLsizei, GLsizei>> subMeshes; // first index, count
+        long lastUsed = 0;
+    };
+    struct GpuTexture {
+        GLuint id = 0;
+        unsigned version = 0;
+        std::shared_ptr<LifeFlag> life;
+        long lastUsed = 0;
+    };
+    struct Draw {
+        const Renderer* renderer;
+        Mesh* mesh;
+        int subMesh;
+        const Material* material;
+        Matrix4x4 model;
+        float distance;
+    };
+    struct SpriteVertex {
+        float x, y, z, u, v, r, g, b, a;
+    };
+
+    explicit GlBackend(std::unique_ptr<Window> window);
+    bool Init();
+    GpuMesh* Upload(Mesh& mesh);
+    GLuint TextureId(const Texture2D* texture);
+    void PurgeUnused();
+    void CollectDraws(const RenderFrame& frame, std::vector<Draw>& out);
+    void RenderShadowMap(const RenderFrame& frame, const std::vector<Draw>& draws, const Camera* focus);
+    void RenderCamera(const RenderFrame& frame, const Camera& camera, const std::vector<Draw>& draws);
+    void DrawSky(const Camera& camera, const RenderFrame& frame);
+    void SetupLitProgram(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj);
+    void DrawLit(const Draw& d);
+    void DrawSprites(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj);
+    void DrawTrail(const TrailRenderer& trail, const Camera& camera);
+    void FlushSprites(const std::vector<SpriteVertex>& verts);
+    void Capture();
+
+    std::unique_ptr<Window> window_;
+    GlProgram lit_, depth_, sky_, sprite_;
+    GLuint emptyVao_ = 0;
+    GLuint whiteTexture_ = 0;
+    GLuint shadowFbo_ = 0, shadowTexture_ = 0;
+    int shadowSize_ = 0;
+    bool shadowOn_ = false;
+    Matrix4x4 shadowMatrix_;
+    Vector3 sunDir_{0.3f, -1.0f, 0.4f};
+    Vector3 sunColor_;
+    GLuint spriteVao_ = 0, spriteVbo_ = 0, spriteEbo_ = 0;
+    size_t spriteQuadCapacity_ = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<const Texture2D*, GpuTexture> textures_;
+    long frame_ = 0;
+    bool capture_ = false;
+    int captureWidth_ = 0, captureHeight_ = 0;
+    std::vector<uint8_t> captured_;
+    Stats stats_;
+};
+
+} // namespace crumple
