@@ -1,7 +1,12 @@
 #include "apps/crumple/GameApp.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/GlBackend.h"
+#include "engine/render/HeadlessBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/TestScene.h"
 #include "engine/scene/Engine.h"
+#include <SDL.h>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -25,22 +30,52 @@ int GameApp::Run() {
 void GameApp::AddSystems(Engine& engine) {
     engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
+    AddRenderer(engine);
 }
 
-bool GameApp::OpenStartScene(Engine&) { return true; }
+void GameApp::AddRenderer(Engine& engine) {
+    std::unique_ptr<RenderBackend> backend;
+    if (!options_.headless && !options_.demo) {
+        WindowOptions window;
+        window.hidden = options_.screenshot.has_value();
+        auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
+        gl_ = gl.get();
+        backend = std::move(gl);
+    }
+    if (!backend) backend = std::make_unique<HeadlessBackend>();
+    engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
+}
+
+void GameApp::PumpWindowEvents(Engine& engine) {
+    if (!gl_) return;
+    InputSystem* input = engine.GetSystem<InputSystem>();
+    gl_->window().PollEvents([input](const SDL_Event& e) {
+        if (input) input->HandleSdlEvent(e);
+    });
+}
+
+bool GameApp::OpenStartScene(Engine& engine) {
+    // Until levels exist, an empty start scene shows the renderer's lit test scene.
+    if (engine.activeScene().objects().empty()) TestScene::Build(engine.activeScene());
+    return true;
+}
 
 void GameApp::InstallScriptedSources(Engine& engine) {
     if (options_.input) engine.GetSystem<InputSystem>()->LoadScript(*options_.input);
 }
 
 int GameApp::RunFrames(Engine& engine) {
-    long frames = options_.frames.value_or(options_.demo ? kDemoFrames : -1);
+    long frames = options_.frames.value_or(options_.demo ? kDemoFrames : (options_.screenshot ? 60 : -1));
     double frame = options_.fixedFrame.value_or(kDefaultFrame);
     // Headless runs are deterministic: every frame is exactly one step long.
     bool fixed = options_.fixedFrame.has_value() || options_.headless || options_.demo;
     auto last = std::chrono::steady_clock::now();
     for (long n = 0; frames < 0 || n < frames; ++n) {
         if (options_.seconds && engine.time().time >= *options_.seconds) break;
+        PumpWindowEvents(engine);
+        if (gl_ && gl_->window().shouldClose()) break;
+        // Only the last frame is read back for the screenshot.
+        if (gl_ && options_.screenshot && frames >= 0) gl_->SetCaptureFrames(n == frames - 1);
         double dt = frame;
         if (!fixed) {
             auto now = std::chrono::steady_clock::now();
@@ -54,6 +89,10 @@ int GameApp::RunFrames(Engine& engine) {
 }
 
 void GameApp::Finish(Engine& engine) {
+    if (options_.screenshot) {
+        if (auto* render = engine.GetSystem<RenderSystem>())
+            render->backend().SaveScreenshot(*options_.screenshot);
+    }
     if (!options_.demo) return;
     std::printf("demo: ran %ld frames, %.2f s of game time\n", engine.time().frameCount, engine.time().time);
 }

@@ -5,6 +5,7 @@
 namespace crumple {
 
 class Engine;
+class GlBackend;
 
 class GameApp {
 public:
@@ -13,13 +14,17 @@ public:
 
 private:
     // Each step is filled in as the subsystems land.
-    void AddSystems(Engine& engine);   // physics, rendering, audio, input
+    void AddSystems(Engine& engine); // physics, rendering, audio, input
     bool OpenStartScene(Engine& engine);
     void InstallScriptedSources(Engine& engine); // --drive, --input, --telemetry, --autopilot
     int RunFrames(Engine& engine);
-    void Finish(Engine& engine);       // screenshot, telemetry flush, demo summary
+    void Finish(Engine& engine); // screenshot, telemetry flush, demo summary
+
+    void AddRenderer(Engine& engine);
+    void PumpWindowEvents(Engine& engine);
 
     CommandLine options_;
+    GlBackend* gl_ = nullptr; // owned by the render system; null when headless
 };
 
 } // namespace crumple

@@ -68,9 +68,15 @@ float SunShadow(vec3 n) {
     return sum / 9.0;
 }
 
+// Soft shoulder instead of clipping: sunlit pale surfaces keep their shading.
+vec3 Tone(vec3 c) {
+    vec3 over = max(c - vec3(0.8), vec3(0.0));
+    return min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over * 5.0));
+}
+
 vec3 Fog(vec3 color) {
     float d = length(vWorld - uCamPos) * uFogDensity;
-    return mix(color, uFogColor, 1.0 - exp(-d * d));
+    return mix(Tone(color), uFogColor, 1.0 - exp(-d * d));
 }
 
 void main() {

@@ -75,8 +75,8 @@ GameObject* TestScene::BuildCar(Scene& scene, const std::string& name, float hue
         beam->transform()->SetLocalRotation(Quaternion::Euler(8, 0, 0));
         auto* spot = beam->AddComponent<Light>(LightType::Spot);
         spot->color = Color(1.0f, 0.95f, 0.85f);
-        spot->intensity = 2.0f;
-        spot->range = 22.0f;
+        spot->intensity = 0.8f;
+        spot->range = 16.0f;
         spot->spotAngle = 50.0f;
         Prop(scene, side < 0 ? "TailLightL" : "TailLightR", lampMesh, {tailLit},
              {side * 0.66f, settings.beltHeight - 0.08f, -half + 0.03f}, {}, root->transform());
@@ -128,7 +128,7 @@ void TestScene::Build(Scene& scene) {
 
     auto crate = Paint("Crate", Color(0.85f, 0.6f, 0.3f), 0.1f);
     auto barrier = Paint("Barrier", Color(0.95f, 0.35f, 0.2f), 0.3f);
-    auto concrete = Paint("Concrete", Color(0.75f, 0.74f, 0.72f), 0.1f);
+    auto concrete = Paint("Concrete", Color(0.66f, 0.65f, 0.63f), 0.1f);
     MeshPtr box = MeshFactory::Box({1, 1, 1});
     Prop(scene, "Crate", box, {crate}, {-6.5f, 0.5f, 2.0f}, {0, 20, 0});
     Prop(scene, "Crate", box, {crate}, {-6.1f, 1.5f, 2.2f}, {0, 35, 0});
