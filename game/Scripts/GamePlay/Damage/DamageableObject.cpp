@@ -1,14 +1,6 @@
 #include "game/Scripts/GamePlay/Damage/DamageableObject.h"
 #include "engine/render/MeshFilter.h"
-#if __has_include("game/Scripts/Utils/Exts/ActionExtentions.h")
 #include "game/Scripts/Utils/Exts/ActionExtentions.h"
-#else
-namespace crumple::ActionExtentions {
-template <typename... A, typename... P> void SafeInvoke(const Action<A...>& action, P&&... args) {
-    if (action.HasSubscribers()) action.Invoke(std::forward<P>(args)...);
-}
-} // namespace crumple::ActionExtentions
-#endif
 
 namespace crumple {
 

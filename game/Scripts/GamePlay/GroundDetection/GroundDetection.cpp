@@ -2,15 +2,11 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldRegistry.h"
-#if __has_include("game/Scripts/Utils/B.h")
 #include "game/Scripts/Utils/B.h"
-#define CRUMPLE_HAS_SETTINGS 1
-#endif
 
 namespace crumple {
 namespace {
 GroundDetection* CreateFromTemplate() {
-#ifdef CRUMPLE_HAS_SETTINGS
     const auto& prefab = B::ResourcesSettings().DefaultGroundDetection;
     if (!prefab) {
         Log::Error("ResourcesSettings has no DefaultGroundDetection template");
@@ -18,7 +14,6 @@ GroundDetection* CreateFromTemplate() {
     }
     Instantiate(*prefab->gameObject());
     Log::Info("GroundDetection has been created");
-#endif
     return GroundDetection::Instance();
 }
 } // namespace
@@ -77,6 +72,7 @@ IGroundEntity* GroundDetection::FindGroundEntity(GameObject* go) {
 }
 
 void GroundDetection::Fields(FieldSet<GroundDetection>& f) {
+    f.Base<Singleton<GroundDetection>>();
     f.Add("DefaultGroundType", &GroundDetection::DefaultGroundType);
     f.Add("Configs", &GroundDetection::Configs);
 }

@@ -3,37 +3,7 @@
 // entity (if any) an object carries. Wheels ask it every physics step what they stand on.
 #include "game/Scripts/GamePlay/GroundDetection/GroundConfig.h"
 #include "game/Scripts/GamePlay/GroundDetection/IGroundEntity.h"
-#if __has_include("game/Scripts/Utils/Singleton.h")
 #include "game/Scripts/Utils/Singleton.h"
-#else
-#include "engine/scene/Engine.h"
-namespace crumple {
-// Interim scene-wide base until the shared one lands.
-template <typename T> class Singleton : public Behaviour {
-public:
-    bool dontDestroyOnLoad = false;
-    static T* Instance() { return instance().get(); }
-    void Awake() override {
-        if (Instance()) {
-            Destroy(this);
-            return;
-        }
-        instance() = static_cast<T*>(this);
-        if (dontDestroyOnLoad) DontDestroyOnLoad(gameObject());
-        AwakeSingleton();
-    }
-
-protected:
-    virtual void AwakeSingleton() {}
-
-private:
-    static Ref<T>& instance() {
-        static Ref<T> value;
-        return value;
-    }
-};
-} // namespace crumple
-#endif
 #include <map>
 #include <unordered_map>
 #include <vector>

@@ -9,20 +9,9 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
-#if __has_include("game/Scripts/Utils/B.h")
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/C.h"
-#define CRUMPLE_HAS_SETTINGS 1
-#endif
-#if __has_include("game/Scripts/Utils/Exts/ActionExtentions.h")
 #include "game/Scripts/Utils/Exts/ActionExtentions.h"
-#else
-namespace crumple::ActionExtentions {
-template <typename... A, typename... P> void SafeInvoke(const Action<A...>& action, P&&... args) {
-    if (action.HasSubscribers()) action.Invoke(std::forward<P>(args)...);
-}
-} // namespace crumple::ActionExtentions
-#endif
 #include <algorithm>
 #if __has_include("game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h")
 #include "game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h"
@@ -109,9 +98,7 @@ void VehicleController::CreateAiDetectionCollider() {
     GameObject* detector = gameObject()->scene()->CreateGameObject(AiDetectionColliderName, transform());
     detector->transform()->SetLocalPosition(Vector3::zero());
     detector->transform()->SetLocalRotation(Quaternion::identity());
-#ifdef CRUMPLE_HAS_SETTINGS
     detector->SetLayer(B::GameSettings().LayerForAiDetection);
-#endif
     auto* box = AddPhysicsComponent<BoxCollider>(detector);
     if (!box) return;
     box->SetIsTrigger(true);
@@ -150,12 +137,8 @@ void VehicleController::UpdateGrounded() {
 // ---- queries ---------------------------------------------------------------------------------------
 
 float VehicleController::SpeedInHour() const {
-#ifdef CRUMPLE_HAS_SETTINGS
     bool miles = B::GameSettings().EnumMeasurementSystem == MeasurementSystem::Mile;
     return _CurrentSpeed * (miles ? C::MPHMult : C::KPHMult);
-#else
-    return _CurrentSpeed * 3.6f;
-#endif
 }
 
 int VehicleController::VehicleDirection() const {

@@ -157,6 +157,11 @@ float Wheel::SuspensionTravel(float localY, float colliderCenterY, float suspens
     return Mathf::Clamp01((localY - (colliderCenterY - suspensionDistance)) / suspensionDistance);
 }
 
+Vector3 Wheel::AntiRollForce(Vector3 up, float bodyMass, float ownTravel, float partnerTravel,
+                             float antiRollBar) {
+    return up * bodyMass * (ownTravel - partnerTravel) * antiRollBar * AntiRollForceFactor;
+}
+
 // ---- physics step ----------------------------------------------------------------------------------
 
 void Wheel::FixedUpdate() {
@@ -245,8 +250,8 @@ void Wheel::ApplyAntiRoll() {
     if (!AntiRollWheel || !IsGrounded()) return;
     Rigidbody* body = _WheelCollider->attachedRigidbody();
     if (!body) return;
-    Vector3 force = transform()->up() * body->mass() * (_SuspensionPos - AntiRollWheel->SuspensionPos()) *
-                    AntiRollBar * AntiRollForceFactor;
+    Vector3 force = AntiRollForce(transform()->up(), body->mass(), _SuspensionPos,
+                                  AntiRollWheel->SuspensionPos(), AntiRollBar);
     body->AddForceAtPosition(force, transform()->position());
 }
 

@@ -110,6 +110,9 @@ public:
     static float SidewaysStiffness(float groundStiffness, float forwardSlipNormalized);
     // Suspension travel 0..1 of a wheel centre at `localY` for a collider centre height and travel length.
     static float SuspensionTravel(float localY, float colliderCenterY, float suspensionDistance);
+    // Force on a wheel whose travel differs from its partner's: along `up`, scaled by the body's mass.
+    static Vector3 AntiRollForce(Vector3 up, float bodyMass, float ownTravel, float partnerTravel,
+                                 float antiRollBar);
 
     static constexpr float TemperatureChangeSpeed = 0.1f;
     static constexpr float SubstepSpeedThreshold = 40.0f;
@@ -127,7 +130,6 @@ protected:
     void ReadWorldPose();
     // The spin part of the late frame, shared with the motorbike wheel.
     void AddRotateAngle();
-    float& RotateAngle() { return _CurrentRotateAngle; }
 
 private:
     void ConfigureSubsteps();
