@@ -175,11 +175,13 @@ void Engine::RunPendingStarts() {
 }
 
 void Engine::ForEachLiveComponent(void (Component::*hook)()) {
-    for (Scene* scene : {active_.get(), persistent_.get()}) {
-        auto& list = scene->componentList();
-        // Components added during this pass wait for the next one (they have not started).
-        const size_t count = list.size();
-        for (size_t i = 0; i < count && i < list.size(); ++i) {
+    // Both lengths are taken up front: components added during the pass (new ones, or ones just moved to
+    // the kept scene, which already ran in the active scene) wait for the next pass.
+    Scene* scenes[] = {active_.get(), persistent_.get()};
+    const size_t counts[] = {scenes[0]->componentList().size(), scenes[1]->componentList().size()};
+    for (int s = 0; s < 2; ++s) {
+        auto& list = scenes[s]->componentList();
+        for (size_t i = 0; i < counts[s] && i < list.size(); ++i) {
             Component* c = list[i];
             if (!c || !c->started_ || !c->enableNotified_ || c->pendingDestroy_) continue;
             (c->*hook)();

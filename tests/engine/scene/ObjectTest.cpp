@@ -291,6 +291,28 @@ TEST(DontDestroyOnLoad, ObjectsSurviveSceneReplacement) {
     EXPECT_TRUE(engine.persistentScene().objects().empty());
 }
 
+TEST(DontDestroyOnLoad, KeepingAnObjectDuringUpdateSkipsNoOtherComponent) {
+    Engine engine;
+    auto calls = std::make_shared<CallList>();
+    std::vector<Recorder*> all;
+    for (const char* name : {"A", "Keeper", "B", "C"}) {
+        all.push_back(engine.activeScene().CreateGameObject(name)->AddComponent<Recorder>());
+        all.back()->calls = calls;
+    }
+    bool keepNow = false;
+    all[1]->onUpdate = [&](Recorder& r) {
+        if (std::exchange(keepNow, false)) DontDestroyOnLoad(r.gameObject());
+    };
+    engine.Step(0.02f);
+    Take(calls);
+    keepNow = true;
+    engine.Step(0.02f);
+    auto frame = Take(calls);
+    for (const char* entry : {"A.Update", "Keeper.Update", "B.Update", "C.Update", "C.LateUpdate"})
+        EXPECT_EQ(std::count(frame.begin(), frame.end(), entry), 1) << entry;
+    EXPECT_EQ(all[1]->gameObject()->scene(), &engine.persistentScene());
+}
+
 TEST(DontDestroyOnLoad, QueuedDestroyFollowsAnObjectIntoTheKeptScene) {
     Engine engine;
     auto calls = std::make_shared<CallList>();
