@@ -252,7 +252,8 @@ GameObject* Scene::CloneTree(const GameObject& source, Transform* parent, CloneM
     }
     for (size_t i = 1; i < source.components_.size(); ++i) {
         const Component* sc = source.components_[i].get();
-        if (sc->pendingDestroy_) continue;
+        // Skip components destroyed on their own; a whole object being destroyed still clones whole.
+        if (sc->pendingDestroy_ && !source.pendingDestroy_) continue;
         std::unique_ptr<Component> cc = sc->Clone();
         Component* raw = cc.get();
         raw->gameObject_ = clone;

@@ -224,6 +224,30 @@ TEST(Destroy, DeferredImmediateAndDelayed) {
     EXPECT_FALSE(later) << "gone in the frame game time reaches 0.1 s";
 }
 
+TEST(Behaviour, ADisabledBehaviourWakesButStartsWhenEnabled) {
+    Engine engine;
+    auto calls = std::make_shared<CallList>();
+    auto level = std::make_unique<Scene>("Level");
+    Recorder* r = level->CreateGameObject("R")->AddComponent<Recorder>();
+    r->calls = calls;
+    r->SetEnabled(false);
+    engine.ReplaceActiveScene(std::move(level));
+    engine.Step(0.02f);
+    EXPECT_EQ(Take(calls), (CallList{"R.Awake"}));
+    r->SetEnabled(true);
+    engine.Step(0.02f);
+    EXPECT_EQ(Take(calls), (CallList{"R.OnEnable", "R.Start", "R.FixedUpdate", "R.Update", "R.LateUpdate"}));
+    r->SetEnabled(false);
+    engine.Step(0.02f);
+    EXPECT_EQ(Take(calls), (CallList{"R.OnDisable"}));
+
+    SCOPED_TRACE("an object queued for destruction still clones whole");
+    r->SetEnabled(true);
+    Destroy(r->gameObject());
+    GameObject* copy = Instantiate(*r->gameObject());
+    EXPECT_NE(copy->GetComponent<Recorder>(), nullptr);
+}
+
 TEST(Destroy, OnDestroyMayDestroyAgainOrDestroyOthers) {
     Engine engine;
     auto calls = std::make_shared<CallList>();
