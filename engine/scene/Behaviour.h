@@ -1,6 +1,7 @@
 #pragma once
 // A component with game logic: enabled flag, routines and timed calls. Routines and timed calls are owned
-// by the behaviour: routines stop when its object is deactivated, both stop when it is destroyed.
+// by the behaviour: routines stop when its object is deactivated, both stop when it is destroyed (from the
+// moment Destroy is called). Timed calls keep running while the behaviour is disabled or its object inactive.
 #include "engine/scene/Component.h"
 #include "engine/scene/Routine.h"
 #include <functional>

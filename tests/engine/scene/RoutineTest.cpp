@@ -311,10 +311,14 @@ TEST_F(RoutineFixture, TimedCallsStopWithTheirComponent) {
         "Tick", [&] { ++calls; }, 0.02f, 0.02f);
     Frames(2);
     EXPECT_EQ(calls, 2);
+    owner->gameObject()->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(calls, 3) << "unlike routines, timed calls go on while the object is inactive";
+    owner->gameObject()->SetActive(true);
     Ref<Recorder> ref = owner;
     Destroy(owner);
     Frames(3);
-    EXPECT_EQ(calls, 2) << "not even in the frame it is destroyed in";
+    EXPECT_EQ(calls, 3) << "not even in the frame it is destroyed in";
     EXPECT_FALSE(ref);
 }
 
