@@ -32,6 +32,9 @@ Engine::~Engine() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
+    for (auto h : zombies_)
+        h.destroy();
+    zombies_.clear();
     invokes_.clear();
     systems_.clear();
     active_.reset();

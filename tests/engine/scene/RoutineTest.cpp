@@ -199,6 +199,19 @@ TEST_F(RoutineFixture, StopOneStopAllAndStopItself) {
     EXPECT_TRUE(marks.empty());
 }
 
+TEST(RoutineTeardown, AnEngineEndingRightAfterAStopLeaksNoFrame) {
+    // Run under the sanitizers: a routine stopped during its first run is parked until the next pass.
+    Engine engine;
+    Recorder* r = engine.activeScene().CreateGameObject("R")->AddComponent<Recorder>();
+    auto stopAtOnce = [](Behaviour* o) -> Routine {
+        std::vector<int> payload(64); // a frame with something to leak
+        o->StopAllRoutines();
+        co_await WaitForNextFrame();
+    };
+    r->StartRoutine(stopAtOnce(r));
+    EXPECT_EQ(engine.routineCount(), 0u);
+}
+
 TEST_F(RoutineFixture, RoutinesStopWithTheirOwner) {
     struct Case {
         const char* name;
