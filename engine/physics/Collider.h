@@ -48,6 +48,8 @@ protected:
     void MarkShapeDirty();
     // Colliders that are not Bullet shapes (the wheel collider) opt out of the shape machinery.
     virtual bool hasShape() const { return true; }
+    ColliderState* colliderState() const { return state_.get(); }
+    PhysicsWorld* physicsWorld() const { return world_; }
 
 private:
     friend class PhysicsWorld;

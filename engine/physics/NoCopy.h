@@ -15,11 +15,13 @@ public:
 
     T* get() const { return ptr_.get(); }
     T* operator->() const { return ptr_.get(); }
+    T& operator*() const { return *ptr_; }
     explicit operator bool() const { return static_cast<bool>(ptr_); }
     void reset(std::unique_ptr<T> p = nullptr) { ptr_ = std::move(p); }
 
 private:
-    std::unique_ptr<T> ptr_;
+    // Sole owner; shared_ptr only for its type-erased deleter, so owners need not see T's definition.
+    std::shared_ptr<T> ptr_;
 };
 
 } // namespace crumple

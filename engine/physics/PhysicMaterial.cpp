@@ -1,0 +1,20 @@
+#include "engine/physics/PhysicMaterial.h"
+#include <algorithm>
+
+namespace crumple {
+
+float PhysicMaterial::Combine(float a, float b, PhysicMaterialCombine modeA, PhysicMaterialCombine modeB) {
+    switch (std::max(modeA, modeB)) {
+    case PhysicMaterialCombine::Average:
+        return (a + b) * 0.5f;
+    case PhysicMaterialCombine::Minimum:
+        return std::min(a, b);
+    case PhysicMaterialCombine::Multiply:
+        return a * b;
+    case PhysicMaterialCombine::Maximum:
+        return std::max(a, b);
+    }
+    return (a + b) * 0.5f;
+}
+
+} // namespace crumple

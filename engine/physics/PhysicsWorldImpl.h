@@ -1,0 +1,167 @@
+#pragma once
+// Internals of the physics layer (Bullet types). Not for game code.
+#include "engine/core/Quaternion.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Object.h"
+#include <btBulletDynamicsCommon.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace crumple {
+
+class Collider;
+class Rigidbody;
+class Joint;
+class WheelCollider;
+class WheelVehicle;
+class Transform;
+
+inline btVector3 ToBt(Vector3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(Quaternion q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return Quaternion(q.x(), q.y(), q.z(), q.w());
+}
+inline btTransform ToBt(Vector3 p, Quaternion q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
+
+// What a Bullet collision object stands for (its user pointer).
+enum class ObjectKind { Collider = 1, Body = 2 };
+
+struct ColliderState {
+    Collider* owner = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<void> shapeData;           // vertex/height data the shape points into
+    std::unique_ptr<btCollisionObject> object; // own object: static geometry, triggers, character capsule
+    Rigidbody* body = nullptr;                 // the body it belongs to (compound child or trigger rider)
+    int childIndex = -1;                       // index in the body's compound
+    bool shapeDirty = true;
+    Vector3 builtScale{1, 1, 1};
+    unsigned poseSignature = ~0u;
+    btTransform offset = btTransform::getIdentity(); // shape frame relative to the body's object frame
+    int layer = 0;
+    bool trigger = false;
+};
+
+struct BodyState {
+    Rigidbody* owner = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> emptyShape;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<Collider*> colliders; // compound children, in order
+    std::vector<Collider*> riders;    // trigger colliders moving with the body
+    unsigned transformVersion = ~0u;
+    int layer = 0;
+    Vector3 appliedCom;
+    btVector3 preLinear{0, 0, 0}; // velocities before this step's solve (contact reports)
+    btVector3 preAngular{0, 0, 0};
+    btVector3 prePosition{0, 0, 0}; // centre of mass before the step (continuous collision)
+    bool hasKinematicTarget = false;
+    btTransform kinematicTarget = btTransform::getIdentity();
+    float appliedDragDt = -1.0f;
+    bool massDirty = true;
+    WheelVehicle* vehicle = nullptr;
+    bool inWorld = false;
+};
+
+struct JointState {
+    Joint* owner = nullptr;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    btJointFeedback feedback;
+    Rigidbody* bodyA = nullptr;
+    Rigidbody* bodyB = nullptr;
+    bool dirty = true;
+    bool paramsDirty = true;
+    bool hadConnectedBody = false;
+    bool reportedMissingBody = false;
+    btTransform frameAObject = btTransform::getIdentity(); // joint frame in A's object frame
+    btTransform frameBObject = btTransform::getIdentity(); // in B's object frame, or world
+};
+
+// A contact pair between two colliders, collected after a step.
+struct PairKey {
+    int a = 0; // instance ids, a < b
+    int b = 0;
+    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+struct PairPoint {
+    btVector3 onA, onB, normalOnB; // normal points from the B collider towards the A collider
+    float distance = 0;
+    btVector3 impulseOnA{0, 0, 0};
+};
+
+struct PairRecord {
+    Ref<Collider> colliderA, colliderB;
+    Ref<Rigidbody> bodyA, bodyB;
+    bool trigger = false;
+    std::vector<PairPoint> points;
+};
+
+struct PhysicsWorldImpl {
+    explicit PhysicsWorldImpl(PhysicsWorld& owner);
+    ~PhysicsWorldImpl();
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::vector<Collider*> colliders; // registered, in registration order
+    std::vector<Rigidbody*> bodies;
+    std::vector<Joint*> joints;
+    std::vector<std::unique_ptr<WheelVehicle>> vehicles;
+    bool structureDirty = true;
+    float lastDt = 0.02f;
+
+    std::map<PairKey, PairRecord> previousPairs;
+
+    // Step phases.
+    void Sync(float dt);
+    void RebuildStructure();
+    void AssignColliders();
+    void RebuildBody(Rigidbody& rb);
+    void UpdateBodyMass(Rigidbody& rb);
+    void BuildColliderShape(Collider& c);
+    void AddStandalone(Collider& c);
+    void RemoveStandalone(Collider& c);
+    void SyncBodyIn(Rigidbody& rb, float dt);
+    void SyncStandaloneIn(Collider& c);
+    void SyncOut();
+    void ClampFastMotion();
+    void UpdateJoints();
+    void BuildJoint(Joint& j);
+    void ApplyJointParams(Joint& j);
+    void DestroyJoint(Joint& j);
+    void CheckJointBreaks();
+    void RebuildVehicles();
+    void StepVehicles(float dt);
+    void CollectAndSendMessages();
+
+    // Helpers.
+    Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+    Rigidbody* BodyOf(const btCollisionObject* object) const;
+    btTransform BodyWorldTransform(const Rigidbody& rb) const; // centre-of-mass frame from the object pose
+    void WriteBodyPose(Rigidbody& rb);
+    bool RayQuery(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, bool hitTriggers,
+                  std::vector<RaycastHit>* all, RaycastHit* nearest, const btCollisionObject* ignoreBody);
+    void RemoveBodyFromWorld(Rigidbody& rb);
+    void DetachJointsOf(Rigidbody& rb);
+};
+
+unsigned PoseSignature(const Transform* from, const Transform* stopAt);
+int InstanceIdOf(const Collider* c);
+
+} // namespace crumple

@@ -1,0 +1,322 @@
+#include "engine/physics/Rigidbody.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Transform.h"
+#include <cmath>
+
+namespace crumple {
+namespace {
+btRigidBody* BodyOf(const NoCopy<BodyState>& s) {
+    return s ? s->body.get() : nullptr;
+}
+float FixedDt() {
+    Engine* e = Engine::TryCurrent();
+    return e ? e->time().fixedDeltaTime : 0.02f;
+}
+} // namespace
+
+Rigidbody::Rigidbody(const Rigidbody& o)
+    : Component(o), mass_(o.mass_), drag_(o.drag_), angularDrag_(o.angularDrag_), useGravity_(o.useGravity_),
+      isKinematic_(o.isKinematic_), detectCollisions_(o.detectCollisions_), interpolation_(o.interpolation_),
+      collisionDetectionMode_(o.collisionDetectionMode_), constraints_(o.constraints_),
+      maxAngularVelocity_(o.maxAngularVelocity_), sleepThreshold_(o.sleepThreshold_),
+      centerOfMass_(o.centerOfMass_), centerOfMassSet_(o.centerOfMassSet_), inertiaTensor_(o.inertiaTensor_),
+      inertiaTensorSet_(o.inertiaTensorSet_) {}
+
+Rigidbody::~Rigidbody() {
+    if (world_) world_->RemoveBody(this);
+}
+
+bool Rigidbody::CheckFinite(Vector3 v, const char* what) const {
+    if (v.IsFinite()) return true;
+    Log::Error("[{0}] Rigidbody {1} is not finite; ignored", name(), what);
+    return false;
+}
+
+void Rigidbody::OnEnable() {
+    if (world_) return;
+    world_ = PhysicsWorld::Current();
+    if (world_) world_->AddBody(this);
+}
+
+void Rigidbody::OnDisable() {
+    if (world_) world_->RemoveBody(this);
+}
+
+void Rigidbody::OnDestroy() {
+    if (world_) world_->RemoveBody(this);
+}
+
+void Rigidbody::SetMass(float kg) {
+    if (!std::isfinite(kg) || kg <= 0.0f) {
+        Log::Error("[{0}] Rigidbody mass {1} must be finite and positive; ignored", name(), kg);
+        return;
+    }
+    mass_ = kg;
+    if (state_) state_->massDirty = true;
+}
+
+void Rigidbody::SetDrag(float value) {
+    if (!std::isfinite(value) || value < 0)
+        return Log::Error("[{0}] Rigidbody drag {1} ignored", name(), value);
+    drag_ = value;
+    if (state_) state_->appliedDragDt = -1.0f;
+}
+
+void Rigidbody::SetAngularDrag(float value) {
+    if (!std::isfinite(value) || value < 0)
+        return Log::Error("[{0}] Rigidbody angular drag {1} ignored", name(), value);
+    angularDrag_ = value;
+    if (state_) state_->appliedDragDt = -1.0f;
+}
+
+void Rigidbody::SetUseGravity(bool value) {
+    useGravity_ = value;
+    if (state_) state_->massDirty = true;
+}
+
+void Rigidbody::SetIsKinematic(bool value) {
+    if (isKinematic_ == value) return;
+    isKinematic_ = value;
+    if (world_) world_->BodyChanged(this);
+}
+
+void Rigidbody::SetDetectCollisions(bool value) {
+    if (detectCollisions_ == value) return;
+    detectCollisions_ = value;
+    if (world_) world_->BodyChanged(this);
+}
+
+void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode value) {
+    collisionDetectionMode_ = value;
+    if (state_) state_->massDirty = true;
+}
+
+void Rigidbody::SetConstraints(int flags) {
+    constraints_ = flags & RigidbodyConstraints::FreezeAll;
+    if (state_) state_->massDirty = true;
+}
+
+void Rigidbody::SetMaxAngularVelocity(float value) {
+    if (!std::isfinite(value) || value < 0)
+        return Log::Error("[{0}] Rigidbody maxAngularVelocity {1} ignored", name(), value);
+    maxAngularVelocity_ = value;
+}
+
+void Rigidbody::SetSleepThreshold(float value) {
+    if (!std::isfinite(value) || value < 0)
+        return Log::Error("[{0}] Rigidbody sleepThreshold {1} ignored", name(), value);
+    sleepThreshold_ = value;
+    if (state_) state_->massDirty = true;
+}
+
+void Rigidbody::SetCenterOfMass(Vector3 local) {
+    if (!CheckFinite(local, "centerOfMass")) return;
+    centerOfMass_ = local;
+    centerOfMassSet_ = true;
+    if (world_) world_->impl().UpdateBodyMass(*this);
+}
+
+void Rigidbody::ResetCenterOfMass() {
+    centerOfMassSet_ = false;
+    if (world_) world_->BodyChanged(this);
+}
+
+Vector3 Rigidbody::worldCenterOfMass() const {
+    return transform()->position() + transform()->rotation() * centerOfMass_;
+}
+
+Vector3 Rigidbody::inertiaTensor() const {
+    if (btRigidBody* b = BodyOf(state_)) {
+        btVector3 inv = b->getInvInertiaDiagLocal();
+        auto invert = [](btScalar x) { return x != 0 ? 1.0f / x : 0.0f; };
+        return Vector3(invert(inv.x()), invert(inv.y()), invert(inv.z()));
+    }
+    return inertiaTensor_;
+}
+
+void Rigidbody::SetInertiaTensor(Vector3 value) {
+    if (!CheckFinite(value, "inertiaTensor")) return;
+    inertiaTensor_ = value;
+    inertiaTensorSet_ = true;
+    if (state_) state_->massDirty = true;
+}
+
+void Rigidbody::ResetInertiaTensor() {
+    inertiaTensorSet_ = false;
+    if (world_) world_->BodyChanged(this);
+}
+
+Vector3 Rigidbody::velocity() const {
+    if (btRigidBody* b = BodyOf(state_)) return FromBt(b->getLinearVelocity());
+    return pendingVelocity_;
+}
+
+void Rigidbody::SetVelocity(Vector3 v) {
+    if (!CheckFinite(v, "velocity")) return;
+    pendingVelocity_ = v;
+    if (btRigidBody* b = BodyOf(state_)) {
+        if (isKinematic_) return;
+        b->setLinearVelocity(ToBt(v));
+        if (v.sqrMagnitude() > 0) b->activate(true);
+    }
+}
+
+Vector3 Rigidbody::angularVelocity() const {
+    if (btRigidBody* b = BodyOf(state_)) return FromBt(b->getAngularVelocity());
+    return pendingAngularVelocity_;
+}
+
+void Rigidbody::SetAngularVelocity(Vector3 w) {
+    if (!CheckFinite(w, "angularVelocity")) return;
+    pendingAngularVelocity_ = w;
+    if (btRigidBody* b = BodyOf(state_)) {
+        if (isKinematic_) return;
+        b->setAngularVelocity(ToBt(w));
+        if (w.sqrMagnitude() > 0) b->activate(true);
+    }
+}
+
+Vector3 Rigidbody::position() const {
+    return transform()->position();
+}
+Quaternion Rigidbody::rotation() const {
+    return transform()->rotation();
+}
+
+void Rigidbody::SetPosition(Vector3 p) {
+    if (!CheckFinite(p, "position")) return;
+    transform()->SetPosition(p);
+}
+
+void Rigidbody::SetRotation(Quaternion q) {
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+        return Log::Error("[{0}] Rigidbody rotation is not finite; ignored", name());
+    transform()->SetRotation(q.normalized());
+}
+
+void Rigidbody::MovePosition(Vector3 p) {
+    if (!CheckFinite(p, "MovePosition target")) return;
+    if (!isKinematic_ || !state_) return SetPosition(p);
+    BodyState& s = *state_;
+    if (!s.hasKinematicTarget) s.kinematicTarget = world_->impl().BodyWorldTransform(*this);
+    // The target is the object pose; the body frame sits at the centre of mass.
+    btQuaternion q = s.kinematicTarget.getRotation();
+    s.kinematicTarget.setOrigin(ToBt(p) + quatRotate(q, ToBt(centerOfMass_)));
+    s.hasKinematicTarget = true;
+}
+
+void Rigidbody::MoveRotation(Quaternion q) {
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+        return Log::Error("[{0}] Rigidbody MoveRotation target is not finite; ignored", name());
+    if (!isKinematic_ || !state_) return SetRotation(q);
+    BodyState& s = *state_;
+    if (!s.hasKinematicTarget) s.kinematicTarget = world_->impl().BodyWorldTransform(*this);
+    btQuaternion oldQ = s.kinematicTarget.getRotation();
+    btVector3 objectPos = s.kinematicTarget.getOrigin() - quatRotate(oldQ, ToBt(centerOfMass_));
+    btQuaternion newQ = ToBt(q.normalized());
+    s.kinematicTarget.setRotation(newQ);
+    s.kinematicTarget.setOrigin(objectPos + quatRotate(newQ, ToBt(centerOfMass_)));
+    s.hasKinematicTarget = true;
+}
+
+Vector3 Rigidbody::GetPointVelocity(Vector3 worldPoint) const {
+    if (!CheckFinite(worldPoint, "point")) return Vector3::zero();
+    return velocity() + Vector3::Cross(angularVelocity(), worldPoint - worldCenterOfMass());
+}
+
+Vector3 Rigidbody::GetRelativePointVelocity(Vector3 localPoint) const {
+    return GetPointVelocity(transform()->TransformPoint(localPoint));
+}
+
+void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
+    btRigidBody* b = BodyOf(state_);
+    if (!b || isKinematic_ || !CheckFinite(force, "force")) return;
+    b->activate(true);
+    switch (mode) {
+    case ForceMode::Force:
+        b->applyCentralForce(ToBt(force));
+        break;
+    case ForceMode::Acceleration:
+        b->applyCentralForce(ToBt(force * mass_));
+        break;
+    case ForceMode::Impulse:
+        b->applyCentralImpulse(ToBt(force));
+        break;
+    case ForceMode::VelocityChange:
+        b->applyCentralImpulse(ToBt(force * mass_));
+        break;
+    }
+}
+
+void Rigidbody::AddRelativeForce(Vector3 localForce, ForceMode mode) {
+    AddForce(transform()->TransformDirection(localForce), mode);
+}
+
+void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
+    btRigidBody* b = BodyOf(state_);
+    if (!b || isKinematic_ || !CheckFinite(torque, "torque")) return;
+    b->activate(true);
+    switch (mode) {
+    case ForceMode::Force:
+        b->applyTorque(ToBt(torque));
+        break;
+    case ForceMode::Impulse:
+        b->applyTorqueImpulse(ToBt(torque));
+        break;
+    // These two change the angular velocity directly, whatever the inertia.
+    case ForceMode::Acceleration:
+        b->setAngularVelocity(b->getAngularVelocity() + ToBt(torque) * FixedDt() * b->getAngularFactor());
+        break;
+    case ForceMode::VelocityChange:
+        b->setAngularVelocity(b->getAngularVelocity() + ToBt(torque) * b->getAngularFactor());
+        break;
+    }
+}
+
+void Rigidbody::AddRelativeTorque(Vector3 localTorque, ForceMode mode) {
+    AddTorque(transform()->TransformDirection(localTorque), mode);
+}
+
+void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPosition, ForceMode mode) {
+    btRigidBody* b = BodyOf(state_);
+    if (!b || isKinematic_ || !CheckFinite(force, "force") || !CheckFinite(worldPosition, "force position"))
+        return;
+    b->activate(true);
+    btVector3 rel = ToBt(worldPosition) - b->getCenterOfMassPosition();
+    switch (mode) {
+    case ForceMode::Force:
+        b->applyForce(ToBt(force), rel);
+        break;
+    case ForceMode::Acceleration:
+        b->applyForce(ToBt(force * mass_), rel);
+        break;
+    case ForceMode::Impulse:
+        b->applyImpulse(ToBt(force), rel);
+        break;
+    case ForceMode::VelocityChange:
+        b->applyImpulse(ToBt(force * mass_), rel);
+        break;
+    }
+}
+
+bool Rigidbody::IsSleeping() const {
+    btRigidBody* b = BodyOf(state_);
+    return b && b->getActivationState() == ISLAND_SLEEPING;
+}
+
+void Rigidbody::Sleep() {
+    if (btRigidBody* b = BodyOf(state_)) {
+        b->setLinearVelocity(btVector3(0, 0, 0));
+        b->setAngularVelocity(btVector3(0, 0, 0));
+        b->setActivationState(ISLAND_SLEEPING);
+    }
+}
+
+void Rigidbody::WakeUp() {
+    if (btRigidBody* b = BodyOf(state_)) b->activate(true);
+}
+
+} // namespace crumple

@@ -1,0 +1,373 @@
+#include "engine/physics/WheelVehicle.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include <algorithm>
+#include <cmath>
+
+namespace crumple {
+namespace {
+
+constexpr float kRestSpeed = 0.2f;        // m/s: below this for kRestTime the tyres hold the contact
+constexpr float kRestTime = 1.0f;         // s
+constexpr float kThrottleEpsilon = 1e-3f; // N·m: smaller motor torques count as no throttle
+constexpr float kMinSlipSpeedFree = 4.0f;
+constexpr float kSlipSpeedWithTorque = 0.1f;
+
+float Sign(float x) {
+    return x < 0.0f ? -1.0f : (x > 0.0f ? 1.0f : 0.0f);
+}
+
+float CurvePeak(const WheelFrictionCurve& c) {
+    return std::max(c.extremumValue, c.asymptoteValue);
+}
+
+} // namespace
+
+void WheelVehicle::Arrays::Resize(size_t n) {
+    for (auto* v :
+         {&contact, &normal, &fwd, &side, &appOffset, &hitVelocity, &groundImpulse, &contactOffset, &up})
+        v->assign(n, btVector3(0, 0, 0));
+    for (auto* v : {&compression, &maxCompression, &restCompression, &spring, &damper, &weightAlong, &radius,
+                    &invInertia,  &damping,        &motor,           &brake,  &sprung, &omega,       &load,
+                    &slipF,       &slipS,          &forceF,          &forceS, &stiffF, &stiffS})
+        v->assign(n, 0.0f);
+    grounded.assign(n, 0);
+    braked.assign(n, 0);
+    fCurve.assign(n, WheelFrictionCurve());
+    sCurve.assign(n, WheelFrictionCurve());
+    groundBody.assign(n, nullptr);
+}
+
+WheelVehicle::WheelVehicle(PhysicsWorldImpl& world, Rigidbody& body) : world_(world), body_(&body) {}
+
+void WheelVehicle::ComputeSprungMasses() {
+    sprungDirty_ = false;
+    size_t n = wheels_.size();
+    float mass = body_->mass();
+    sprungMassOf_ = mass;
+    sprungComOf_ = body_->centerOfMass();
+    if (n == 0) return;
+    // Least-norm weights w with sum w = M and sum w·p = M·com over the wheel positions in the body's
+    // ground plane, so the wheels carry the body level at rest.
+    Transform* bt = body_->transform();
+    std::vector<float> xs(n), zs(n);
+    for (size_t i = 0; i < n; ++i) {
+        WheelCollider& w = *wheels_[i];
+        Vector3 local = bt->InverseTransformPoint(w.transform()->TransformPoint(w.center()));
+        xs[i] = local.x;
+        zs[i] = local.z;
+    }
+    double m[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    for (size_t i = 0; i < n; ++i) {
+        double row[3] = {1.0, xs[i], zs[i]};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                m[r][c] += row[r] * row[c];
+    }
+    double trace = m[0][0] + m[1][1] + m[2][2];
+    for (int r = 0; r < 3; ++r)
+        m[r][r] += 1e-6 * trace + 1e-9;
+    double b[3] = {mass, mass * sprungComOf_.x, mass * sprungComOf_.z};
+    // Solve m·λ = b by Cramer's rule (3 × 3).
+    auto det3 = [](double a[3][3]) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    double d = det3(m);
+    double lambda[3] = {mass / static_cast<double>(n), 0, 0};
+    if (std::fabs(d) > 1e-12) {
+        for (int k = 0; k < 3; ++k) {
+            double t[3][3];
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    t[r][c] = c == k ? b[r] : m[r][c];
+            lambda[k] = det3(t) / d;
+        }
+    } else {
+        lambda[0] = mass / static_cast<double>(n);
+    }
+    std::vector<double> w(n);
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        w[i] = std::max(0.0, lambda[0] + lambda[1] * xs[i] + lambda[2] * zs[i]);
+        sum += w[i];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        float share = sum > 0 ? static_cast<float>(w[i] / sum * mass) : mass / static_cast<float>(n);
+        wheels_[i]->state()->sprungMass = share;
+    }
+}
+
+void WheelVehicle::Step(float dt) {
+    for (WheelCollider* w : wheels_)
+        if (!w->state()) {
+            auto s = std::make_unique<WheelState>();
+            s->owner = w;
+            w->state_.reset(std::move(s));
+        }
+    if (sprungDirty_ || sprungMassOf_ != body_->mass() || !(sprungComOf_ == body_->centerOfMass()))
+        ComputeSprungMasses();
+    CastRays();
+    if (body_->isKinematic()) return;
+    Simulate(dt);
+}
+
+void WheelVehicle::CastRays() {
+    size_t n = wheels_.size();
+    if (a_.grounded.size() != n) a_.Resize(n);
+    const btCollisionObject* self = body_->state()->body.get();
+    for (size_t i = 0; i < n; ++i) {
+        WheelCollider& w = *wheels_[i];
+        WheelState& s = *w.state();
+        Transform* t = w.transform();
+        Vector3 up = t->up();
+        Vector3 top = t->TransformPoint(w.center());
+        float r = w.radius(), d = w.suspensionDistance();
+        RaycastHit hit;
+        int mask = world_.owner.GetLayerCollisionMask(w.layer());
+        bool found = world_.RayQuery(top + up * r, -up, d + 2.0f * r, mask, false, nullptr, &hit, self);
+        a_.grounded[i] = found;
+        a_.up[i] = ToBt(up);
+        a_.radius[i] = r;
+        a_.maxCompression[i] = d;
+        // Target position: 0 = fully compressed, 1 = fully extended.
+        a_.restCompression[i] = (1.0f - w.suspensionSpring().targetPosition) * d;
+        Vector3 restBase = top - up * (d - a_.restCompression[i] + r);
+        a_.appOffset[i] = ToBt(restBase + up * w.forceAppPointDistance());
+        if (!found) {
+            s.grounded = false;
+            s.compression = 0.0f;
+            s.hit = WheelHit();
+            s.pose = top - up * d;
+            a_.compression[i] = 0.0f;
+            a_.groundBody[i] = nullptr;
+            continue;
+        }
+        a_.compression[i] = d - (hit.distance - 2.0f * r);
+        a_.contact[i] = ToBt(hit.point);
+        Vector3 n3 = hit.normal;
+        a_.normal[i] = ToBt(n3);
+        Vector3 heading = Quaternion::AngleAxis(w.steerAngle(), up) * t->forward();
+        Vector3 fwd = Vector3::Normalize(heading - n3 * Vector3::Dot(heading, n3));
+        if (fwd.sqrMagnitude() < 0.5f) fwd = Vector3::Normalize(Vector3::Cross(t->right(), n3));
+        a_.fwd[i] = ToBt(fwd);
+        a_.side[i] = ToBt(Vector3::Cross(n3, fwd));
+        Rigidbody* ground = hit.rigidbody.get();
+        a_.groundBody[i] = ground && !ground->isKinematic() ? ground : nullptr;
+        a_.hitVelocity[i] = ground ? ToBt(ground->GetPointVelocity(hit.point)) : btVector3(0, 0, 0);
+        s.grounded = true;
+        s.hit.point = hit.point;
+        s.hit.normal = n3;
+        s.hit.forwardDir = fwd;
+        s.hit.sidewaysDir = Vector3::Cross(n3, fwd);
+        s.hit.collider = hit.collider;
+        float extension = Mathf::Clamp(d - a_.compression[i], 0.0f, d);
+        s.pose = top - up * extension;
+    }
+}
+
+void WheelVehicle::Gather(float dt) {
+    size_t n = wheels_.size();
+    for (size_t i = 0; i < n; ++i) {
+        WheelCollider& w = *wheels_[i];
+        WheelState& s = *w.state();
+        JointSpring sp = w.suspensionSpring();
+        a_.spring[i] = sp.spring;
+        a_.damper[i] = sp.damper;
+        a_.sprung[i] = std::max(s.sprungMass, 1e-3f);
+        float inertia = 0.5f * w.mass() * w.radius() * w.radius();
+        a_.invInertia[i] = 1.0f / std::max(inertia, 1e-6f);
+        a_.damping[i] = w.wheelDampingRate();
+        a_.motor[i] = w.motorTorque();
+        a_.brake[i] = w.brakeTorque();
+        a_.braked[i] = w.brakeTorque() > 0.0f;
+        a_.omega[i] = s.omega;
+        a_.fCurve[i] = w.forwardFriction();
+        a_.sCurve[i] = w.sidewaysFriction();
+        a_.groundImpulse[i] = btVector3(0, 0, 0);
+        a_.forceF[i] = a_.forceS[i] = a_.load[i] = 0.0f;
+    }
+    (void)dt;
+}
+
+void WheelVehicle::Simulate(float dt) {
+    size_t n = wheels_.size();
+    if (n == 0) return;
+    BodyState& bs = *body_->state();
+    btRigidBody& b = *bs.body;
+    Gather(dt);
+
+    btVector3 v0 = b.getLinearVelocity();
+    btVector3 w0 = b.getAngularVelocity();
+    btVector3 com = b.getCenterOfMassPosition();
+    btVector3 forward = ToBt(body_->transform()->forward());
+    float forwardSpeed = std::fabs(v0.dot(forward));
+
+    // Leaving the rest regime: any throttle, or a brake let go.
+    bool throttle = false, released = false;
+    for (size_t i = 0; i < n; ++i) {
+        WheelState& s = *wheels_[i]->state();
+        throttle = throttle || std::fabs(a_.motor[i]) > kThrottleEpsilon;
+        released = released || (s.hadBrake && !a_.braked[i]);
+        s.hadBrake = a_.braked[i];
+    }
+    if (throttle || released || v0.length() >= kRestSpeed) {
+        restTimer_ = 0.0f;
+        sticky_ = false;
+    } else {
+        restTimer_ += dt;
+        sticky_ = restTimer_ >= kRestTime;
+    }
+    if (!b.isActive()) {
+        if (!throttle && !released) {
+            lastSubsteps_ = 0;
+            return;
+        }
+        b.activate(true);
+    }
+
+    WheelCollider& first = *wheels_.front();
+    int steps = forwardSpeed < first.substepSpeedThreshold() ? first.substepsBelowThreshold()
+                                                             : first.substepsAboveThreshold();
+    steps = std::max(1, steps);
+    lastSubsteps_ = steps;
+    float h = dt / static_cast<float>(steps);
+
+    float invMass = b.getInvMass();
+    const btMatrix3x3& invI = b.getInvInertiaTensorWorld();
+    btVector3 linearFactor = b.getLinearFactor();
+    btVector3 angularFactor = b.getAngularFactor();
+    // External accelerations Bullet applies itself this step; the copy integrates them too.
+    btVector3 extLinear = b.getGravity() + b.getTotalForce() * invMass;
+    btVector3 extAngular = invI * b.getTotalTorque();
+    btVector3 gravityDir = b.getGravity().length2() > 0 ? b.getGravity().normalized() : btVector3(0, -1, 0);
+    float g = b.getGravity().length();
+
+    for (size_t i = 0; i < n; ++i) {
+        a_.contactOffset[i] = a_.contact[i] - com;
+        a_.appOffset[i] = a_.appOffset[i] - com;
+        a_.weightAlong[i] = a_.sprung[i] * g * std::max(0.0f, -gravityDir.dot(a_.up[i]));
+        float stiff = a_.fCurve[i].stiffness;
+        a_.stiffF[i] = std::max(0.0f, stiff);
+        a_.stiffS[i] = std::max(0.0f, a_.sCurve[i].stiffness);
+    }
+
+    btVector3 v = v0, w = w0;
+    for (int step = 0; step < steps; ++step) {
+        btVector3 force(0, 0, 0), torque(0, 0, 0);
+        for (size_t i = 0; i < n; ++i) {
+            float invI = a_.invInertia[i];
+            float r = a_.radius[i];
+            if (!a_.grounded[i]) {
+                // Free wheel: motor, brake and bearing damping only.
+                float om = a_.omega[i] + h * invI * a_.motor[i];
+                float brakeStep = h * invI * a_.brake[i];
+                om = std::fabs(om) <= brakeStep ? 0.0f : om - Sign(om) * brakeStep;
+                a_.omega[i] = om / (1.0f + a_.damping[i] * h * invI);
+                continue;
+            }
+            btVector3 vc = v + w.cross(a_.contactOffset[i]) - a_.hitVelocity[i];
+            const btVector3& up = a_.up[i];
+            float compressionSpeed = -vc.dot(up);
+            float c = a_.compression[i] + compressionSpeed * h;
+            a_.compression[i] = c;
+            float m = a_.sprung[i];
+            float suspension = a_.weightAlong[i] + a_.spring[i] * (c - a_.restCompression[i]) +
+                               a_.damper[i] * compressionSpeed;
+            if (c > a_.maxCompression[i] && compressionSpeed > 0.0f) {
+                // Hard stop: the bump stop takes what the spring cannot, within this sub-step.
+                suspension = std::max(suspension, a_.weightAlong[i] + m * compressionSpeed / h);
+            }
+            suspension = std::max(0.0f, suspension);
+            if (c < 0.0f) suspension = 0.0f; // the wheel has left the ground within the step
+            a_.load[i] = suspension;
+
+            float vf = vc.dot(a_.fwd[i]);
+            float vs = vc.dot(a_.side[i]);
+            float rim = a_.omega[i] * r;
+            float fx, fy;
+            float maxFx = CurvePeak(a_.fCurve[i]) * a_.stiffF[i] * suspension;
+            float maxFy = CurvePeak(a_.sCurve[i]) * a_.stiffS[i] * suspension;
+            float limitFx = std::fabs(vf - rim) / (h * (1.0f / m + r * r * invI));
+            float limitFy = std::fabs(vs) * m / h;
+            if (sticky_) {
+                // At rest the contact is held: no slip sideways, and none along the wheel when braked.
+                fy = -Sign(vs) * std::min(limitFy, maxFy);
+                fx = a_.braked[i] ? -Sign(vf) * std::min(std::fabs(vf) * m / h, maxFx) : 0.0f;
+                if (a_.braked[i]) a_.omega[i] = 0.0f;
+                a_.slipF[i] = 0.0f;
+                a_.slipS[i] = 0.0f;
+            } else {
+                float ground = std::max(std::fabs(vf), std::fabs(rim));
+                bool torqued = std::fabs(a_.motor[i]) > kThrottleEpsilon;
+                float denominator = torqued ? ground + kSlipSpeedWithTorque
+                                            : std::max(ground + kSlipSpeedWithTorque, kMinSlipSpeedFree);
+                float slipF = (vf - rim) / denominator;
+                float slipS = std::atan(vs / (std::fabs(vf) + 1.0f));
+                a_.slipF[i] = slipF;
+                a_.slipS[i] = slipS;
+                fx = -Sign(slipF) * a_.fCurve[i].Evaluate(slipF) * a_.stiffF[i] * suspension;
+                fy = -Sign(slipS) * a_.sCurve[i].Evaluate(slipS) * a_.stiffS[i] * suspension;
+                // Friction ellipse of the two maxima.
+                if (maxFx > 0.0f && maxFy > 0.0f) {
+                    float e = (fx / maxFx) * (fx / maxFx) + (fy / maxFy) * (fy / maxFy);
+                    if (e > 1.0f) {
+                        float k = 1.0f / std::sqrt(e);
+                        fx *= k;
+                        fy *= k;
+                    }
+                }
+                // Never push the slip past zero within one sub-step (keeps large sub-steps stable).
+                fx = Mathf::Clamp(fx, -limitFx, limitFx);
+                fy = Mathf::Clamp(fy, -limitFy, limitFy);
+            }
+            a_.forceF[i] = fx;
+            a_.forceS[i] = fy;
+            if (!sticky_ || !a_.braked[i]) {
+                float om = a_.omega[i] + h * invI * (a_.motor[i] - fx * r);
+                float brakeStep = h * invI * a_.brake[i];
+                om = std::fabs(om) <= brakeStep ? 0.0f : om - Sign(om) * brakeStep;
+                a_.omega[i] = om / (1.0f + a_.damping[i] * h * invI);
+            }
+            btVector3 f = a_.normal[i] * suspension + a_.fwd[i] * fx + a_.side[i] * fy;
+            force += f;
+            torque += a_.appOffset[i].cross(f);
+            if (a_.groundBody[i]) a_.groundImpulse[i] -= f * h;
+        }
+        v += (force * invMass + extLinear) * h * linearFactor;
+        w += (invI * torque + extAngular) * h * angularFactor;
+    }
+
+    // Bullet adds the external accelerations itself in its step.
+    b.setLinearVelocity(v - extLinear * dt * linearFactor);
+    b.setAngularVelocity(w - extAngular * dt * angularFactor);
+    Scatter(dt);
+}
+
+void WheelVehicle::Scatter(float dt) {
+    size_t n = wheels_.size();
+    for (size_t i = 0; i < n; ++i) {
+        WheelState& s = *wheels_[i]->state();
+        s.omega = a_.omega[i];
+        s.spinAngle += s.omega * dt * Mathf::Rad2Deg;
+        if (std::fabs(s.spinAngle) > 3.6e6f) s.spinAngle = std::fmod(s.spinAngle, 360.0f);
+        s.lastSubsteps = lastSubsteps_;
+        if (!a_.grounded[i]) continue;
+        s.hit.force = a_.load[i];
+        s.hit.forwardSlip = a_.slipF[i];
+        s.hit.sidewaysSlip = a_.slipS[i];
+        s.compression = a_.compression[i];
+        if (Rigidbody* ground = a_.groundBody[i]) {
+            if (ground->state() && ground->state()->body) {
+                btRigidBody& gb = *ground->state()->body;
+                gb.activate(true);
+                gb.applyImpulse(a_.groundImpulse[i], a_.contact[i] - gb.getCenterOfMassPosition());
+            }
+        }
+    }
+}
+
+} // namespace crumple

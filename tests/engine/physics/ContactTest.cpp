@@ -1,0 +1,135 @@
+#include "PhysicsFixture.h"
+
+namespace crumple::test {
+namespace {
+
+using ContactTest = PhysicsFixture;
+
+TEST_F(ContactTest, ImpactReportsNormalTowardsReceiverRelativeVelocityAndImpulse) {
+    GameObject* ground = Ground();
+    auto* groundLog = ground->AddComponent<MessageLog>();
+    // 2 kg box falling at 10 m/s, no gravity, no bounce: Δv = 10 m/s, impulse ≈ 20 N·s.
+    GameObject* box = Box(Vector3(0, 1.0f, 0), Vector3(1, 1, 1), 2.0f);
+    auto* rb = box->GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetVelocity(Vector3(0, -10, 0));
+    auto* log = box->AddComponent<MessageLog>();
+    Steps(10);
+    ASSERT_EQ(log->enters.size(), 1u);
+    const Collision& c = log->enters.front();
+    ASSERT_GT(c.contactCount(), 0);
+    for (const ContactPoint& p : c.contacts)
+        EXPECT_GT(p.normal.y, 0.99f); // towards the box
+    EXPECT_EQ(c.collider.get(), ground->GetComponent<Collider>());
+    EXPECT_EQ(c.rigidbody.get(), nullptr);
+    // Ground (still) minus box (falling): points up, along the normal.
+    EXPECT_NEAR(c.relativeVelocity.y, 10.0f, 0.5f);
+    // The stop may take the solver two steps; the contact's impulses add up to m·Δv.
+    float total = c.impulse.y;
+    for (const Collision& s : log->stays)
+        total += s.impulse.y;
+    EXPECT_NEAR(total, 2.0f * 10.0f, 2.0f);
+    EXPECT_GT(c.impulse.y, 0.0f);
+    EXPECT_NEAR(rb->velocity().y, 0.0f, 0.2f);
+    // The ground hears of the same contact with everything mirrored.
+    ASSERT_EQ(groundLog->enters.size(), 1u);
+    const Collision& g = groundLog->enters.front();
+    EXPECT_LT(g.GetContact(0).normal.y, -0.99f);
+    EXPECT_NEAR(g.relativeVelocity.y, -10.0f, 0.5f);
+    EXPECT_NEAR(g.impulse.y, -c.impulse.y, 1e-4f);
+    EXPECT_EQ(g.gameObject(), box);
+    // Resting: stay every step, no second enter.
+    EXPECT_GT(log->stays.size(), 5u);
+    EXPECT_TRUE(log->exits.empty());
+}
+
+TEST_F(ContactTest, SeparatingSendsOneExit) {
+    Ground();
+    GameObject* box = Box(Vector3(0, 0.5f, 0), Vector3(1, 1, 1), 1.0f);
+    auto* log = box->AddComponent<MessageLog>();
+    Steps(5);
+    ASSERT_EQ(log->enters.size(), 1u);
+    box->GetComponent<Rigidbody>()->SetVelocity(Vector3(0, 20, 0));
+    Steps(10);
+    EXPECT_EQ(log->exits.size(), 1u);
+    EXPECT_EQ(log->enters.size(), 1u);
+}
+
+TEST_F(ContactTest, ChildColliderContactsReachBodyAndChild) {
+    Ground();
+    GameObject* car = Make("Car", Vector3(0, 2, 0));
+    car->AddComponent<Rigidbody>()->SetMass(100);
+    auto* bodyLog = car->AddComponent<MessageLog>();
+    GameObject* bumper = Make("Bumper", Vector3(0, 2, 0), car->transform());
+    bumper->AddComponent<BoxCollider>()->SetSize(Vector3(2, 0.5f, 1));
+    auto* childLog = bumper->AddComponent<MessageLog>();
+    Seconds(2.0f);
+    EXPECT_EQ(bodyLog->enters.size(), 1u);
+    EXPECT_EQ(childLog->enters.size(), 1u);
+    EXPECT_EQ(bumper->GetComponent<Collider>()->attachedRigidbody(), car->GetComponent<Rigidbody>());
+    // The child's box rests on the ground: the body fell with it.
+    EXPECT_NEAR(car->transform()->position().y, 0.25f, 0.03f);
+}
+
+struct TriggerFixture : PhysicsFixture {
+    GameObject* Volume(Vector3 at, bool withBody) {
+        GameObject* v = Box(at, Vector3(2, 2, 2), 0.0f, "Volume");
+        v->GetComponent<BoxCollider>()->SetIsTrigger(true);
+        if (withBody) {
+            auto* rb = v->AddComponent<Rigidbody>();
+            rb->SetIsKinematic(true);
+        }
+        return v;
+    }
+};
+
+TEST_F(TriggerFixture, EnterAndExitFireOnceEach) {
+    GameObject* volume = Volume(Vector3(0, 0, 5), false);
+    auto* volumeLog = volume->AddComponent<MessageLog>();
+    GameObject* ball = Ball(Vector3(0, 0, 0), 0.25f, 1.0f);
+    auto* rb = ball->GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetVelocity(Vector3(0, 0, 5));
+    auto* ballLog = ball->AddComponent<MessageLog>();
+    Seconds(3.0f);
+    EXPECT_EQ(ballLog->triggerEnters, 1);
+    EXPECT_EQ(ballLog->triggerExits, 1);
+    EXPECT_GT(ballLog->triggerStays, 0);
+    EXPECT_EQ(volumeLog->triggerEnters, 1);
+    EXPECT_EQ(volumeLog->triggerExits, 1);
+    // A trigger does not stop what passes through it.
+    EXPECT_NEAR(rb->velocity().z, 5.0f, 1e-3f);
+    EXPECT_TRUE(ballLog->enters.empty());
+}
+
+TEST_F(TriggerFixture, TriggerTriggerPairFires) {
+    GameObject* a = Volume(Vector3(0, 0, 0), true);
+    GameObject* b = Volume(Vector3(5, 0, 0), false);
+    auto* bLog = b->AddComponent<MessageLog>();
+    Steps(2);
+    a->GetComponent<Rigidbody>()->MovePosition(Vector3(4, 0, 0));
+    Steps(3);
+    EXPECT_EQ(bLog->triggerEnters, 1);
+}
+
+TEST_F(TriggerFixture, StaticTriggerIgnoresStaticGeometry) {
+    GameObject* volume = Volume(Vector3(0, 0, 0), false);
+    auto* log = volume->AddComponent<MessageLog>();
+    Box(Vector3(0.5f, 0, 0), Vector3(1, 1, 1));
+    Steps(3);
+    EXPECT_EQ(log->triggerEnters, 0);
+}
+
+TEST_F(ContactTest, LayerMatrixKeepsIgnoredLayersApart) {
+    Ground();
+    GameObject* box = Box(Vector3(0, 0.5f, 0), Vector3(1, 1, 1), 1.0f);
+    box->SetLayer(9);
+    Physics::IgnoreLayerCollision(0, 9);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 0));
+    EXPECT_EQ(Physics::GetLayerCollisionMask(9) & 1, 0);
+    Seconds(1.0f);
+    EXPECT_LT(box->transform()->position().y, -1.0f);
+}
+
+} // namespace
+} // namespace crumple::test
