@@ -1,6 +1,7 @@
 #include "apps/crumple/GameApp.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -30,6 +31,7 @@ int GameApp::Run() {
 void GameApp::AddSystems(Engine& engine) {
     engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
+    engine.AddSystem(std::make_unique<PhysicsWorld>());
     AddRenderer(engine);
 }
 
