@@ -24,13 +24,6 @@
 
 namespace crumple {
 namespace {
-// Interim: physics components are created through their registration until their constructors are
-// defined where their state types are complete.
-template <typename T> T* AddPhysicsComponent(GameObject* go) {
-    const TypeInfo* info = FieldRegistry::Instance().Find(std::type_index(typeid(T)));
-    if (!info || !info->createComponent) return nullptr;
-    return static_cast<T*>(go->AttachComponent(info->createComponent()));
-}
 // Horizontal speeds at or below 0.1 m/s have no meaningful direction.
 constexpr float MinSqrHorizontalSpeed = 0.01f;
 constexpr float MinDirectionSpeed = 1.0f;
@@ -99,8 +92,7 @@ void VehicleController::CreateAiDetectionCollider() {
     detector->transform()->SetLocalPosition(Vector3::zero());
     detector->transform()->SetLocalRotation(Quaternion::identity());
     detector->SetLayer(B::GameSettings().LayerForAiDetection);
-    auto* box = AddPhysicsComponent<BoxCollider>(detector);
-    if (!box) return;
+    auto* box = detector->AddComponent<BoxCollider>();
     box->SetIsTrigger(true);
     box->SetSize(_Bounds.size());
     box->SetCenter(_Bounds.center);

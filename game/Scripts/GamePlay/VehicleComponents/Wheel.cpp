@@ -14,13 +14,6 @@
 
 namespace crumple {
 namespace {
-// Interim: physics components are created through their registration until their constructors are
-// defined where their state types are complete.
-template <typename T> T* AddPhysicsComponent(GameObject* go) {
-    const TypeInfo* info = FieldRegistry::Instance().Find(std::type_index(typeid(T)));
-    if (!info || !info->createComponent) return nullptr;
-    return static_cast<T*>(go->AttachComponent(info->createComponent()));
-}
 // Smoothing of the measured slip: the average of the last value and the new one.
 constexpr float SlipSmoothing = 0.5f;
 // Side grip at and beyond twice the forward grip peak, as a share of the full grip.
@@ -249,7 +242,6 @@ void Wheel::ApplyBrake() {
 void Wheel::ApplyAntiRoll() {
     if (!AntiRollWheel || !IsGrounded()) return;
     Rigidbody* body = _WheelCollider->attachedRigidbody();
-    if (!body) return;
     Vector3 force = AntiRollForce(transform()->up(), body->mass(), _SuspensionPos,
                                   AntiRollWheel->SuspensionPos(), AntiRollBar);
     body->AddForceAtPosition(force, transform()->position());
@@ -317,13 +309,16 @@ crumple::MeshCollider* Wheel::ViewMeshCollider() const {
 
 void Wheel::DetachView() {
     if (!WheelView) return;
+    // Taken before the view leaves the vehicle: the loose wheel carries on at the speed it was moving.
+    Rigidbody* vehicleBody = _WheelCollider ? _WheelCollider->attachedRigidbody() : nullptr;
+    Vector3 velocity = vehicleBody ? vehicleBody->GetPointVelocity(WheelView->position()) : Vector3::zero();
     WheelView->SetParent(nullptr, true);
     if (MeshCollider* collider = ViewMeshCollider()) collider->SetEnabled(true);
     // The loose wheel falls and rolls on its own, as heavy as the wheel it was.
     auto* body = WheelView->gameObject()->GetComponent<Rigidbody>();
-    if (!body) body = AddPhysicsComponent<Rigidbody>(WheelView->gameObject());
-    if (!body) return;
+    if (!body) body = WheelView->gameObject()->AddComponent<Rigidbody>();
     body->SetMass(_WheelCollider ? _WheelCollider->mass() : 1.0f);
+    body->SetVelocity(velocity);
 }
 
 void Wheel::RestoreObject() {
