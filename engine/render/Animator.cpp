@@ -5,6 +5,8 @@
 
 namespace crumple {
 
+CRUMPLE_REGISTER_COMPONENT(Animator)
+
 int Animator::StringToHash(std::string_view name) {
     return Shader::PropertyToID(name);
 }

@@ -5,6 +5,11 @@
 
 namespace crumple {
 
+CRUMPLE_REGISTER_COMPONENT(Camera)
+CRUMPLE_REGISTER_ENUM(CameraClearFlags, {"Skybox", CameraClearFlags::Skybox},
+                      {"SolidColor", CameraClearFlags::SolidColor}, {"Depth", CameraClearFlags::Depth},
+                      {"Nothing", CameraClearFlags::Nothing})
+
 Camera* Camera::main() {
     if (!Engine::TryCurrent()) return nullptr;
     for (GameObject* o : FindGameObjectsWithTag("MainCamera")) {

@@ -6,6 +6,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
 #include "engine/scene/Behaviour.h"
+#include "engine/scene/FieldRegistry.h"
 #include <vector>
 
 namespace crumple {
@@ -25,7 +26,7 @@ public:
     float depth = 0.0f; // cameras draw in increasing depth order
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
-    unsigned cullingMask = 0xffffffffu; // layers drawn
+    int cullingMask = -1; // layer bits drawn (all)
 
     static Camera* main();
     // Enabled cameras on active objects, sorted by depth.
@@ -44,6 +45,21 @@ public:
     // Pixels from the bottom-left of the target; z = distance in front of the camera.
     Vector3 WorldToScreenPoint(Vector3 world) const;
     Vector3 WorldToViewportPoint(Vector3 world) const;
+
+    // The viewport rectangle as authored: [x, y, width, height].
+    Vector4 rectVector() const { return {rect.x, rect.y, rect.width, rect.height}; }
+    void SetRectVector(Vector4 v) { rect = Rect(v.x, v.y, v.z, v.w); }
+
+    static void Fields(FieldSet<Camera>& f) {
+        f.Add("fieldOfView", &Camera::fieldOfView);
+        f.Add("nearClipPlane", &Camera::nearClipPlane);
+        f.Add("farClipPlane", &Camera::farClipPlane);
+        f.AddProperty("rect", &Camera::rectVector, &Camera::SetRectVector);
+        f.Add("depth", &Camera::depth);
+        f.Add("clearFlags", &Camera::clearFlags);
+        f.Add("backgroundColor", &Camera::backgroundColor);
+        f.AddLayerMask("cullingMask", &Camera::cullingMask);
+    }
 
 private:
     int targetWidth_ = 1280, targetHeight_ = 720;

@@ -3,6 +3,7 @@
 // lights (headlamps, brake lights) light what is within their range.
 #include "engine/core/Color.h"
 #include "engine/scene/Behaviour.h"
+#include "engine/scene/FieldRegistry.h"
 
 namespace crumple {
 
@@ -21,6 +22,15 @@ public:
     float range = 10.0f;     // point and spot
     float spotAngle = 30.0f; // full cone angle, degrees
     bool shadows = false;    // the sun's shadow map; point/spot lights cast none
+
+    static void Fields(FieldSet<Light>& f) {
+        f.Add("type", &Light::type);
+        f.Add("color", &Light::color);
+        f.Add("intensity", &Light::intensity);
+        f.Add("range", &Light::range);
+        f.Add("spotAngle", &Light::spotAngle);
+        f.Add("shadows", &Light::shadows);
+    }
 };
 
 } // namespace crumple

@@ -2,6 +2,9 @@
 
 namespace crumple {
 
+CRUMPLE_REGISTER_ENUM(BlendMode, {"Opaque", BlendMode::Opaque}, {"Transparent", BlendMode::Transparent},
+                      {"Additive", BlendMode::Additive})
+
 const int Material::kColorId = Shader::PropertyToID("_Color");
 const int Material::kEmissionColorId = Shader::PropertyToID("_EmissionColor");
 

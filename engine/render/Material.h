@@ -4,6 +4,7 @@
 #include "engine/core/Color.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Object.h"
 #include <map>
 #include <memory>
@@ -39,6 +40,18 @@ public:
     void SetFloat(std::string_view propertyName, float value);
     float GetFloat(std::string_view propertyName) const;
     bool isTransparent() const { return blendMode != BlendMode::Opaque; }
+
+    // A material file is a record: {"color": "#D03020", "emissionColor": [0,0,0], "blendMode": "Opaque", …}.
+    static void Fields(FieldSet<Material>& f) {
+        f.Add("color", &Material::color);
+        f.Add("emissionColor", &Material::emissionColor);
+        f.Add("mainTexture", &Material::mainTexture);
+        f.Add("blendMode", &Material::blendMode);
+        f.Add("twoSided", &Material::twoSided);
+        f.Add("unlit", &Material::unlit);
+        f.Add("smoothness", &Material::smoothness);
+        f.Add("renderQueue", &Material::renderQueue);
+    }
 
     static const int kColorId;
     static const int kEmissionColorId;

@@ -2,6 +2,8 @@
 
 namespace crumple {
 
+CRUMPLE_REGISTER_COMPONENT(MeshFilter)
+
 void MeshFilter::SetSharedMesh(MeshPtr mesh) {
     sharedMesh_ = std::move(mesh);
     instanced_ = false;

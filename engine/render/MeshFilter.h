@@ -3,6 +3,7 @@
 // this object its own copy on first access, so bending it leaves other objects alone.
 #include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FieldRegistry.h"
 
 namespace crumple {
 
@@ -21,6 +22,11 @@ public:
     const MeshPtr& mesh();
     void SetMesh(MeshPtr mesh) { SetSharedMesh(std::move(mesh)); }
     bool hasInstanceMesh() const { return instanced_; }
+
+    // Authored: "mesh": "@meshes/name.json" (a generated shape, see MeshAsset).
+    static void Fields(FieldSet<MeshFilter>& f) {
+        f.AddProperty("mesh", &MeshFilter::sharedMesh, &MeshFilter::SetSharedMesh);
+    }
 
 private:
     MeshPtr sharedMesh_;

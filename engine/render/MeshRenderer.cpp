@@ -3,8 +3,13 @@
 
 namespace crumple {
 
+CRUMPLE_REGISTER_COMPONENT(MeshRenderer)
+
 MeshFilter* MeshRenderer::filter() const {
-    return gameObject() ? GetComponent<MeshFilter>() : nullptr;
+    if (MeshFilter* f = filter_.get()) return f;
+    if (!gameObject()) return nullptr;
+    filter_ = GetComponent<MeshFilter>();
+    return filter_.get();
 }
 
 Mesh* MeshRenderer::drawnMesh() const {

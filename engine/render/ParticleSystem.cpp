@@ -6,6 +6,11 @@
 
 namespace crumple {
 
+CRUMPLE_REGISTER_COMPONENT(ParticleSystem)
+CRUMPLE_REGISTER_ENUM(ParticleBlend, {"Alpha", ParticleBlend::Alpha}, {"Additive", ParticleBlend::Additive})
+CRUMPLE_REGISTER_ENUM(ParticleSimulationSpace, {"Local", ParticleSimulationSpace::Local},
+                      {"World", ParticleSimulationSpace::World})
+
 std::vector<ParticleSystem*> ParticleSystem::SelfAndChildren() {
     // Children that are inactive still follow Play/Stop: effects are often shown and played in one go.
     return gameObject() ? GetComponentsInChildren<ParticleSystem>(true) : std::vector<ParticleSystem*>{this};

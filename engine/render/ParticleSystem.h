@@ -6,6 +6,7 @@
 #include "engine/core/Vector3.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Behaviour.h"
+#include "engine/scene/FieldRegistry.h"
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -43,16 +44,40 @@ public:
         float drag = 0.0f;            // per second, fraction of velocity lost
         int maxParticles = 1000;
         ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::World;
+
+        static void Fields(FieldSet<MainModule>& f) {
+            f.Add("duration", &MainModule::duration);
+            f.Add("loop", &MainModule::loop);
+            f.Add("playOnAwake", &MainModule::playOnAwake);
+            f.Add("startLifetime", &MainModule::startLifetime);
+            f.Add("startSpeed", &MainModule::startSpeed);
+            f.Add("startSize", &MainModule::startSize);
+            f.Add("startColor", &MainModule::startColor);
+            f.Add("gravityModifier", &MainModule::gravityModifier);
+            f.Add("drag", &MainModule::drag);
+            f.Add("maxParticles", &MainModule::maxParticles);
+            f.Add("simulationSpace", &MainModule::simulationSpace);
+        }
     };
     // Continuous emission while playing.
     struct EmissionModule {
         bool enabled = true;
         float rateOverTime = 10.0f; // particles per second
+
+        static void Fields(FieldSet<EmissionModule>& f) {
+            f.Add("enabled", &EmissionModule::enabled);
+            f.Add("rateOverTime", &EmissionModule::rateOverTime);
+        }
     };
     // Cone around the object's forward (+Z) axis from which rate and plain Emit(count) particles start.
     struct ShapeModule {
         float angle = 25.0f; // half angle, degrees
         float radius = 0.1f;
+
+        static void Fields(FieldSet<ShapeModule>& f) {
+            f.Add("angle", &ShapeModule::angle);
+            f.Add("radius", &ShapeModule::radius);
+        }
     };
     // Per-particle overrides for Emit; unset fields come from the main settings and the shape.
     struct EmitParams {
@@ -73,6 +98,16 @@ public:
     float endSizeMultiplier = 1.0f; // size at the end of life relative to the start
     bool fadeOut = true;            // alpha falls to 0 over the lifetime
     TexturePtr texture;             // none: a soft round sprite
+
+    static void Fields(FieldSet<ParticleSystem>& f) {
+        f.Add("main", &ParticleSystem::main);
+        f.Add("emission", &ParticleSystem::emission);
+        f.Add("shape", &ParticleSystem::shape);
+        f.Add("blend", &ParticleSystem::blend);
+        f.Add("endSizeMultiplier", &ParticleSystem::endSizeMultiplier);
+        f.Add("fadeOut", &ParticleSystem::fadeOut);
+        f.Add("texture", &ParticleSystem::texture);
+    }
 
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true); // stops emitting; live particles finish their lives

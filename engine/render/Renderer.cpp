@@ -1,7 +1,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/scene/Transform.h"
-#include <array>
+#include <cmath>
 
 namespace crumple {
 
@@ -13,20 +13,60 @@ Renderer::~Renderer() {
     if (auto registry = registry_.lock()) registry->Remove(this);
 }
 
+namespace {
+// Affine local-to-world as a 3x3 linear part and a translation; cheaper than 4x4 products, and culling
+// asks for every renderer's box every frame.
+struct Affine {
+    float m[3][3];
+    Vector3 t;
+};
+
+Affine LocalAffine(const Transform& tr) {
+    Quaternion q = tr.localRotation();
+    Vector3 s = tr.localScale();
+    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z, wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    Affine a;
+    a.m[0][0] = (1 - 2 * (yy + zz)) * s.x;
+    a.m[0][1] = 2 * (xy - wz) * s.y;
+    a.m[0][2] = 2 * (xz + wy) * s.z;
+    a.m[1][0] = 2 * (xy + wz) * s.x;
+    a.m[1][1] = (1 - 2 * (xx + zz)) * s.y;
+    a.m[1][2] = 2 * (yz - wx) * s.z;
+    a.m[2][0] = 2 * (xz - wy) * s.x;
+    a.m[2][1] = 2 * (yz + wx) * s.y;
+    a.m[2][2] = (1 - 2 * (xx + yy)) * s.z;
+    a.t = tr.localPosition();
+    return a;
+}
+
+Affine WorldAffine(const Transform& tr) {
+    Affine local = LocalAffine(tr);
+    const Transform* parent = tr.parent();
+    if (!parent) return local;
+    Affine p = WorldAffine(*parent);
+    Affine r;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = p.m[i][0] * local.m[0][j] + p.m[i][1] * local.m[1][j] + p.m[i][2] * local.m[2][j];
+        r.t[i] = p.m[i][0] * local.t.x + p.m[i][1] * local.t.y + p.m[i][2] * local.t.z + p.t[i];
+    }
+    return r;
+}
+} // namespace
+
 Bounds Renderer::bounds() const {
     Bounds local = localBounds();
     const Transform* t = transform();
     if (!t) return local;
-    Matrix4x4 m = t->localToWorldMatrix();
-    // Box of the eight transformed corners: centre moves with the matrix, extents by |M| (rotation+scale).
-    Vector3 c = m.MultiplyPoint3x4(local.center);
-    Vector3 e = local.extents;
-    Vector3 we;
-    for (int row = 0; row < 3; ++row)
-        we[row] = std::fabs(m(row, 0)) * e.x + std::fabs(m(row, 1)) * e.y + std::fabs(m(row, 2)) * e.z;
+    Affine a = WorldAffine(*t);
+    // The box of the eight transformed corners: the centre moves with the transform, the extents by |M|.
     Bounds out;
-    out.center = c;
-    out.extents = we;
+    const Vector3 c = local.center, e = local.extents;
+    for (int i = 0; i < 3; ++i) {
+        out.center[i] = a.m[i][0] * c.x + a.m[i][1] * c.y + a.m[i][2] * c.z + a.t[i];
+        out.extents[i] = std::fabs(a.m[i][0]) * e.x + std::fabs(a.m[i][1]) * e.y + std::fabs(a.m[i][2]) * e.z;
+    }
     return out;
 }
 

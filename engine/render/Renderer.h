@@ -6,6 +6,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FieldRegistry.h"
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,13 @@ public:
 
     bool castShadows = true;
     bool receiveShadows = true;
+
+    // Authored fields shared by every renderer ("materials": ["@materials/paint.json", …]).
+    static void Fields(FieldSet<Renderer>& f) {
+        f.AddProperty("materials", &Renderer::sharedMaterials, &Renderer::SetSharedMaterials);
+        f.Add("castShadows", &Renderer::castShadows);
+        f.Add("receiveShadows", &Renderer::receiveShadows);
+    }
 
     // Engine use: culling writes the flag.
     void SetVisible(bool value) { visible_ = value; }

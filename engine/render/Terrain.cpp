@@ -3,6 +3,8 @@
 
 namespace crumple {
 
+CRUMPLE_REGISTER_COMPONENT(Terrain)
+
 Vector3 Terrain::GetPosition() const {
     return transform() ? transform()->position() : Vector3::zero();
 }

@@ -14,7 +14,12 @@ public:
     explicit Terrain(TerrainDataPtr data) : terrainData(std::move(data)) {}
     Terrain(const Terrain& other) = default;
 
-    TerrainDataPtr terrainData;
+    TerrainDataPtr terrainData; // authored: "terrainData": "@terrains/name.json"
+
+    static void Fields(FieldSet<Terrain>& f) {
+        f.Base<Renderer>();
+        f.Add("terrainData", &Terrain::terrainData);
+    }
 
     Vector3 GetPosition() const;
     // World height of the ground at a world position (its x and z).

@@ -1,11 +1,22 @@
 #include "engine/render/Texture2D.h"
 #include "engine/core/Log.h"
+#include "engine/scene/FieldCodec.h"
 #include <algorithm>
 #include <stb/stb_image.h>
 
 namespace crumple {
 
 namespace {
+// Image files named in scenes ("@textures/asphalt.png").
+[[maybe_unused]] const bool kRegistered = [] {
+    RegisterAssetLoader<Texture2D>([](const std::string& path, std::string& error) {
+        auto texture = Texture2D::LoadFromFile(path);
+        if (!texture) error = "is not a readable image";
+        return texture;
+    });
+    return true;
+}();
+
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }

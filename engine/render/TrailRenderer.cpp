@@ -4,6 +4,8 @@
 
 namespace crumple {
 
+CRUMPLE_REGISTER_COMPONENT(TrailRenderer)
+
 void TrailRenderer::Clear() {
     points_.clear();
     hasHead_ = false;

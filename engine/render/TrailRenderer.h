@@ -24,7 +24,19 @@ public:
     float minVertexDistance = 0.1f;
     bool emitting = true;
     bool alignToGround = true; // flat ribbon facing +Y (skid marks); false: facing the camera
-    bool autodestruct = false;
+
+    static void Fields(FieldSet<TrailRenderer>& f) {
+        f.Base<Renderer>();
+        f.Add("time", &TrailRenderer::time);
+        f.Add("startWidth", &TrailRenderer::startWidth);
+        f.Add("endWidth", &TrailRenderer::endWidth);
+        f.Add("widthMultiplier", &TrailRenderer::widthMultiplier);
+        f.Add("startColor", &TrailRenderer::startColor);
+        f.Add("endColor", &TrailRenderer::endColor);
+        f.Add("minVertexDistance", &TrailRenderer::minVertexDistance);
+        f.Add("emitting", &TrailRenderer::emitting);
+        f.Add("alignToGround", &TrailRenderer::alignToGround);
+    }
 
     void Clear();
     int positionCount() const { return static_cast<int>(points_.size()); }

@@ -244,3 +244,40 @@ TEST(AnimatorBools, ParametersDriveLightsAndEmission) {
 
 } // namespace
 } // namespace crumple::test
+
+namespace crumple::test {
+namespace {
+
+TEST(RendererBounds, NestedTransformsMatchTheFullMatrix) {
+    Engine engine;
+    Scene& scene = engine.activeScene();
+    GameObject* root = scene.CreateGameObject("Root");
+    root->transform()->SetPositionAndRotation({3, -1, 7}, Quaternion::Euler(10, 40, -25));
+    root->transform()->SetLocalScale({1.5f, 0.5f, 2});
+    GameObject* mid = scene.CreateGameObject("Mid", root->transform());
+    mid->transform()->SetLocalPosition({0.5f, 2, -1});
+    mid->transform()->SetLocalRotation(Quaternion::Euler(-70, 5, 33));
+    GameObject* leaf = scene.CreateGameObject("Leaf", mid->transform());
+    leaf->transform()->SetLocalPosition({1, 0, 0.25f});
+    leaf->transform()->SetLocalScale({0.3f, 1.2f, 0.8f});
+    leaf->AddComponent<MeshFilter>(MeshFactory::Box({1, 2, 3}));
+    auto* r = leaf->AddComponent<MeshRenderer>();
+
+    // Reference: every corner through the full matrix.
+    Matrix4x4 m = leaf->transform()->localToWorldMatrix();
+    Bounds local = r->localBounds();
+    Bounds expected(m.MultiplyPoint3x4(local.min()), Vector3::zero());
+    for (int i = 0; i < 8; ++i) {
+        Vector3 c((i & 1) ? local.max().x : local.min().x, (i & 2) ? local.max().y : local.min().y,
+                  (i & 4) ? local.max().z : local.min().z);
+        expected.Encapsulate(m.MultiplyPoint3x4(c));
+    }
+    Bounds got = r->bounds();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(got.min()[k], expected.min()[k], 1e-4f) << k;
+        EXPECT_NEAR(got.max()[k], expected.max()[k], 1e-4f) << k;
+    }
+}
+
+} // namespace
+} // namespace crumple::test

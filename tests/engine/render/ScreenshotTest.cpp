@@ -3,7 +3,9 @@
 #include "engine/render/GlBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TestScene.h"
+#include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/SceneLoader.h"
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -34,7 +36,10 @@ ImageStats Measure(const std::string& path) {
     return s;
 }
 
-TEST(Screenshot, TestSceneRendersAPicture) {
+// Renders a few frames of a scene at 640x360 and writes the last one; skips when there is no GL.
+class Screenshot : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Screenshot, SceneRendersAPicture) {
     WindowOptions options;
     options.width = 640;
     options.height = 360;
@@ -45,14 +50,23 @@ TEST(Screenshot, TestSceneRendersAPicture) {
     GlBackend* backend = gl.get();
     Engine engine;
     engine.AddSystem(std::make_unique<RenderSystem>(std::move(gl)));
-    TestScene::Build(engine.activeScene());
+    std::string which = GetParam();
+    AssetDatabase db{CRUMPLE_SOURCE_DIR "/assets"};
+    if (which == "code") {
+        TestScene::Build(engine.activeScene());
+    } else {
+        auto scene = SceneLoader::LoadScene(db, "scenes/test_scene.json", "test_scene", -1);
+        ASSERT_NE(scene, nullptr);
+        engine.ReplaceActiveScene(std::move(scene));
+    }
     backend->SetCaptureFrames(true);
     for (int i = 0; i < 3; ++i)
         engine.Step(1.0f / 60.0f);
     EXPECT_GT(backend->lastStats().drawCalls, 20);
     EXPECT_GT(backend->lastStats().triangles, 5000);
 
-    std::string path = (std::filesystem::temp_directory_path() / "crumple_test_scene.png").string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("crumple_test_scene_" + which + ".png")).string();
     ASSERT_TRUE(backend->SaveScreenshot(path));
     ImageStats s = Measure(path);
     EXPECT_EQ(s.width, 640);
@@ -62,6 +76,8 @@ TEST(Screenshot, TestSceneRendersAPicture) {
     EXPECT_LT(s.mean, 240.0);
     EXPECT_GT(s.variance, 200.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(TestScene, Screenshot, ::testing::Values("code", "file"));
 
 } // namespace
 } // namespace crumple::test

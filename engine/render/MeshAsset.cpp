@@ -1,0 +1,176 @@
+#include "engine/render/MeshAsset.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/scene/FieldCodec.h"
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace crumple {
+
+namespace {
+[[maybe_unused]] const bool kRegistered = [] {
+    RegisterAssetLoader<Mesh>(&MeshAsset::Load);
+    return true;
+}();
+
+// Number at `key` (default when absent); false with an error when present but not a finite number.
+bool Number(const nlohmann::json& j, const char* key, float fallback, float& out, std::string& error) {
+    auto it = j.find(key);
+    if (it == j.end()) {
+        out = fallback;
+        return true;
+    }
+    if (!it->is_number() || !std::isfinite(it->get<double>())) {
+        error = std::string("\"") + key + "\" must be a finite number";
+        return false;
+    }
+    out = it->get<float>();
+    return true;
+}
+
+bool Positive(const nlohmann::json& j, const char* key, float fallback, float& out, std::string& error) {
+    if (!Number(j, key, fallback, out, error)) return false;
+    if (out > 0.0f) return true;
+    error = std::string("\"") + key + "\" must be above 0";
+    return false;
+}
+
+bool Vec(const nlohmann::json& j, const char* key, int n, std::array<float, 3>& out, std::string& error) {
+    auto it = j.find(key);
+    if (it == j.end()) return true;
+    bool ok = it->is_array() && static_cast<int>(it->size()) == n;
+    for (int i = 0; ok && i < n; ++i) {
+        ok = (*it)[i].is_number() && std::isfinite((*it)[i].get<double>()) && (*it)[i].get<double>() > 0.0;
+        if (ok) out[i] = (*it)[i].get<float>();
+    }
+    if (!ok) error = std::string("\"") + key + "\" must be " + std::to_string(n) + " positive numbers";
+    return ok;
+}
+
+MeshPtr Explicit(const nlohmann::json& j, std::string& error) {
+    auto mesh = std::make_shared<Mesh>("Mesh");
+    std::vector<Vector3> verts;
+    const auto& jv = j.at("vertices");
+    if (!jv.is_array()) {
+        error = "\"vertices\" must be an array of [x, y, z]";
+        return nullptr;
+    }
+    for (size_t i = 0; i < jv.size(); ++i) {
+        const auto& v = jv[i];
+        if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
+            error = "\"vertices\"[" + std::to_string(i) + "] must be [x, y, z]";
+            return nullptr;
+        }
+        verts.push_back({v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+        if (!verts.back().IsFinite()) {
+            error = "\"vertices\"[" + std::to_string(i) + "] is not finite";
+            return nullptr;
+        }
+    }
+    std::vector<uint32_t> tris;
+    auto jt = j.find("triangles");
+    if (jt == j.end() || !jt->is_array()) {
+        error = "\"triangles\" must be an array of vertex indices";
+        return nullptr;
+    }
+    for (size_t i = 0; i < jt->size(); ++i) {
+        const auto& t = (*jt)[i];
+        if (!t.is_number_unsigned() || t.get<uint64_t>() >= verts.size()) {
+            error = "\"triangles\"[" + std::to_string(i) + "] is not an index of a vertex";
+            return nullptr;
+        }
+        tris.push_back(t.get<uint32_t>());
+    }
+    if (tris.size() % 3 != 0) {
+        error = "\"triangles\" must hold whole triangles (a multiple of 3 indices)";
+        return nullptr;
+    }
+    mesh->SetVertices(std::move(verts));
+    mesh->SetTriangles(std::move(tris));
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+MeshPtr CarPart(const nlohmann::json& j, std::string& error) {
+    CarBodySettings s;
+    float v = 0;
+    if (!Positive(j, "length", s.length, v, error)) return nullptr;
+    s.length = v;
+    if (!Positive(j, "width", s.width, v, error)) return nullptr;
+    s.width = v;
+    std::string part = j.value("part", "Body");
+    CarBodyMeshes car = MeshFactory::CarBody(s);
+    if (part == "Body") return car.body;
+    for (auto& p : car.panels)
+        if (p.name == part) return p.mesh;
+    error = "\"part\" \"" + part + "\" is not one of Body, Hood, Trunk, DoorFrontLeft, DoorFrontRight, " +
+            "DoorRearLeft, DoorRearRight, BumperFront, BumperRear";
+    return nullptr;
+}
+} // namespace
+
+MeshPtr MeshAsset::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot be read";
+        return nullptr;
+    }
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) {
+        error = "is not valid JSON";
+        return nullptr;
+    }
+    MeshPtr mesh = FromJson(j, error);
+    if (mesh) mesh->name = path.substr(path.find_last_of('/') + 1);
+    return mesh;
+}
+
+MeshPtr MeshAsset::FromJson(const nlohmann::json& j, std::string& error) {
+    if (!j.is_object()) {
+        error = "a mesh file must be a JSON object";
+        return nullptr;
+    }
+    if (j.contains("vertices")) return Explicit(j, error);
+    auto g = j.find("generator");
+    if (g == j.end() || !g->is_string()) {
+        error = "needs \"generator\" (Box, Sphere, Cylinder, Plane, Ramp, CarBody) or \"vertices\"";
+        return nullptr;
+    }
+    const std::string name = g->get<std::string>();
+    float a = 0, b = 0, c = 0;
+    std::array<float, 3> size{1, 1, 1};
+    if (name == "Box") {
+        if (!Vec(j, "size", 3, size, error)) return nullptr;
+        return MeshFactory::Box({size[0], size[1], size[2]});
+    }
+    if (name == "Sphere") {
+        if (!Positive(j, "radius", 0.5f, a, error) || !Positive(j, "segments", 16, b, error) ||
+            !Positive(j, "rings", 10, c, error))
+            return nullptr;
+        return MeshFactory::Sphere(a, static_cast<int>(b), static_cast<int>(c));
+    }
+    if (name == "Cylinder") {
+        if (!Positive(j, "radius", 0.5f, a, error) || !Positive(j, "width", 1, b, error) ||
+            !Positive(j, "segments", 20, c, error))
+            return nullptr;
+        return MeshFactory::Cylinder(a, b, static_cast<int>(c));
+    }
+    if (name == "Plane") {
+        std::array<float, 3> cells{1, 1, 1};
+        size = {10, 10, 1};
+        if (!Vec(j, "size", 2, size, error) || !Vec(j, "cells", 2, cells, error)) return nullptr;
+        return MeshFactory::Plane(size[0], size[1], static_cast<int>(cells[0]), static_cast<int>(cells[1]));
+    }
+    if (name == "Ramp") {
+        if (!Positive(j, "width", 4, a, error) || !Positive(j, "length", 6, b, error) ||
+            !Positive(j, "height", 1, c, error))
+            return nullptr;
+        return MeshFactory::Ramp(a, b, c);
+    }
+    if (name == "CarBody") return CarPart(j, error);
+    error = "\"generator\" \"" + name + "\" is unknown (Box, Sphere, Cylinder, Plane, Ramp, CarBody)";
+    return nullptr;
+}
+
+} // namespace crumple
