@@ -34,6 +34,7 @@ struct SweepResult {
     float distance; // how far the capsule may move
     bool hit = false;
     Vector3 normal;
+    Vector3 point;
 };
 
 } // namespace
@@ -120,6 +121,7 @@ int CharacterController::Move(Vector3 motion) {
         if (!cb.hasHit()) return r;
         r.hit = true;
         r.normal = FromBt(cb.m_hitNormalWorld.normalized());
+        r.point = FromBt(cb.m_hitPointWorld);
         r.distance = std::max(0.0f, cb.m_closestHitFraction * r.distance - skin);
         return r;
     };
@@ -128,6 +130,7 @@ int CharacterController::Move(Vector3 motion) {
     Vector3 up = Vector3::up();
     float vertical = Vector3::Dot(motion, up);
     Vector3 horizontal = motion - up * vertical;
+    Vector3 landPoint;
     auto attempt = [&](float stepUp, Vector3& pos, int& f, Vector3& landNormal) {
         pos = centre;
         f = CollisionFlags::None;
@@ -165,6 +168,7 @@ int CharacterController::Move(Vector3 motion) {
         SweepResult s = sweep(pos, -up * down);
         pos -= up * s.distance;
         landNormal = s.hit ? s.normal : Vector3::zero();
+        landPoint = s.point;
         if (s.hit && Vector3::Dot(s.normal, up) >= cosSlope - 1e-4f)
             f |= CollisionFlags::Below;
         else if (!s.hit)
@@ -173,9 +177,25 @@ int CharacterController::Move(Vector3 motion) {
     Vector3 pos, landNormal;
     bool wantsStep = stepOffset_ > 0.0f && horizontal.sqrMagnitude() > 1e-12f && vertical <= stepOffset_;
     attempt(wantsStep ? stepOffset_ : 0.0f, pos, flags, landNormal);
-    // Stepping up is only kept when it lands on walkable ground.
-    if (wantsStep && Vector3::Dot(pos - centre, up) > 1e-3f && !(flags & CollisionFlags::Below))
-        attempt(0.0f, pos, flags, landNormal);
+    // Stepping up is only kept when it lands on walkable ground, or on the edge of it: just past the
+    // touched edge, in the walking direction, the surface below is walkable (a step, not a steep slope).
+    if (wantsStep && Vector3::Dot(pos - centre, up) > 1e-3f && !(flags & CollisionFlags::Below)) {
+        bool edge = false;
+        float feet = Vector3::Dot(centre, up) - height_ * 0.5f;
+        bool withinStep = Vector3::Dot(landPoint, up) - feet <= stepOffset_ + skin;
+        if (landNormal.sqrMagnitude() > 0.0f && withinStep) {
+            Vector3 ahead = Vector3::Normalize(horizontal) * 0.05f;
+            RaycastHit probe;
+            int mask = w->GetLayerCollisionMask(layer);
+            edge = w->impl().RayQuery(landPoint + ahead + up * 0.1f, -up, 0.2f, mask, false, nullptr, &probe,
+                                      self) &&
+                   Vector3::Dot(probe.normal, up) >= cosSlope;
+        }
+        if (edge)
+            flags |= CollisionFlags::Below;
+        else
+            attempt(0.0f, pos, flags, landNormal);
+    }
 
     Vector3 moved = pos - centre;
     if (moved.magnitude() < minMoveDistance_) moved = Vector3::zero();

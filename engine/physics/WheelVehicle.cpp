@@ -323,6 +323,13 @@ void WheelVehicle::Simulate(float dt) {
                 // Never push the slip past zero within one sub-step (keeps large sub-steps stable).
                 fx = Mathf::Clamp(fx, -limitFx, limitFx);
                 fy = Mathf::Clamp(fy, -limitFy, limitFy);
+                // A wheel held still by its brake grips statically at crawling speed: no creep.
+                float holdFx = std::min(std::fabs(vf) * m / h, maxFx);
+                if (a_.braked[i] && a_.omega[i] == 0.0f && std::fabs(vf) < kRestSpeed &&
+                    holdFx * r <= a_.brake[i]) {
+                    fx = -Sign(vf) * holdFx;
+                    a_.slipF[i] = 0.0f;
+                }
             }
             a_.forceF[i] = fx;
             a_.forceS[i] = fy;

@@ -1,0 +1,237 @@
+#include "PhysicsFixture.h"
+#include "WheelChassis.h"
+#include "engine/core/Log.h"
+
+namespace crumple::test {
+namespace {
+
+class WheelColliderTest : public PhysicsFixture {
+protected:
+    WheelChassis OnFlatGround() {
+        ground = Ground();
+        return WheelChassis::Build(engine.activeScene(), Vector3::zero());
+    }
+    float ForwardSpeed(const WheelChassis& c) {
+        return Vector3::Dot(c.body->velocity(), c.root->transform()->forward());
+    }
+    GameObject* ground = nullptr;
+};
+
+TEST_F(WheelColliderTest, SprungMassesCarryTheBodyLevel) {
+    WheelChassis c = OnFlatGround();
+    Steps(1);
+    float total = 0.0f;
+    for (WheelCollider* w : c.wheels) {
+        total += w->sprungMass();
+        EXPECT_NEAR(w->sprungMass(), WheelChassis::kMass / 4.0f, 1.0f);
+    }
+    EXPECT_NEAR(total, WheelChassis::kMass, 0.5f);
+    // A centre of mass moved forward puts more of the weight on the front wheels.
+    c.body->SetCenterOfMass(Vector3(0, 0.1f, 0.7f));
+    Steps(1);
+    EXPECT_NEAR(c.wheels[0]->sprungMass(), WheelChassis::kMass * 0.75f / 2.0f, 1.0f);
+    EXPECT_NEAR(c.wheels[2]->sprungMass(), WheelChassis::kMass * 0.25f / 2.0f, 1.0f);
+}
+
+TEST_F(WheelColliderTest, SettlesAtTheTargetTravelWhateverTheSpring) {
+    for (float spring : {20000.0f, 35000.0f, 90000.0f}) {
+        WheelChassis c = OnFlatGround();
+        for (WheelCollider* w : c.wheels)
+            w->SetSuspensionSpring({spring, 4500.0f, 0.5f});
+        Seconds(4.0f);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_TRUE(c.wheels[i]->isGrounded());
+            EXPECT_NEAR(c.Travel(i), 0.5f, 0.025f) << "spring " << spring << " wheel " << i;
+        }
+        WheelHit hit;
+        ASSERT_TRUE(c.wheels[0]->GetGroundHit(hit));
+        EXPECT_NEAR(hit.force, WheelChassis::kMass / 4.0f * 9.81f, 60.0f);
+        EXPECT_EQ(hit.collider.get(), ground->GetComponent<Collider>());
+        EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+        EXPECT_NEAR(hit.forwardDir.z, 1.0f, 1e-4f);
+        EXPECT_NEAR(hit.sidewaysDir.x, 1.0f, 1e-4f);
+        Destroy(c.root);
+        Destroy(ground);
+        Steps(1);
+    }
+}
+
+TEST_F(WheelColliderTest, AtRestItDoesNotShake) {
+    for (int substeps : {1, 20, 100}) {
+        WheelChassis c = OnFlatGround();
+        c.wheels[0]->ConfigureVehicleSubsteps(40.0f, substeps, substeps);
+        Seconds(3.0f);
+        float worst = 0.0f;
+        for (int i = 0; i < 250; ++i) {
+            Steps(1);
+            worst = std::max(worst, c.body->velocity().magnitude());
+        }
+        EXPECT_LT(worst, 0.001f) << substeps << " sub-steps";
+        Destroy(c.root);
+        Destroy(ground);
+        Steps(1);
+    }
+}
+
+TEST_F(WheelColliderTest, ParkedWithBrakesOnASlopeDoesNotCreep) {
+    Quaternion tilt = Quaternion::Euler(-15.0f, 0, 0); // nose up the slope
+    for (int substeps : {1, 20, 100}) {
+        GameObject* g = Make("Slope");
+        g->transform()->SetRotation(tilt);
+        g->AddComponent<PlaneCollider>();
+        WheelChassis c = WheelChassis::Build(engine.activeScene(), Vector3::zero(), tilt);
+        c.wheels[0]->ConfigureVehicleSubsteps(40.0f, substeps, substeps);
+        c.SetBrake(3000.0f);
+        Seconds(2.0f);
+        Vector3 parked = c.root->transform()->position();
+        Seconds(10.0f);
+        EXPECT_LT(Vector3::Distance(c.root->transform()->position(), parked), 0.01f)
+            << substeps << " sub-steps";
+        // Letting go of the brakes lets it roll down at once.
+        c.SetBrake(0.0f);
+        Seconds(1.0f);
+        EXPECT_LT(ForwardSpeed(c), -0.5f);
+        Destroy(c.root);
+        Destroy(g);
+        Steps(1);
+    }
+}
+
+TEST_F(WheelColliderTest, MotorTorqueDrivesWithNegativeForwardSlip) {
+    WheelChassis c = OnFlatGround();
+    Seconds(1.0f);
+    c.SetMotor(600.0f, false, true);
+    Seconds(1.0f);
+    EXPECT_GT(ForwardSpeed(c), 1.0f);
+    WheelHit hit;
+    ASSERT_TRUE(c.wheels[2]->GetGroundHit(hit));
+    EXPECT_LT(hit.forwardSlip, 0.0f);
+    EXPECT_GT(c.wheels[2]->rpm(), 0.0f);
+    // Undriven front wheels roll with the ground.
+    ASSERT_TRUE(c.wheels[0]->GetGroundHit(hit));
+    EXPECT_NEAR(c.wheels[0]->angularVelocity() * WheelChassis::kRadius, ForwardSpeed(c), 0.1f);
+}
+
+TEST_F(WheelColliderTest, LockedBrakedWheelsSkid) {
+    WheelChassis c = OnFlatGround();
+    Seconds(1.0f);
+    c.body->SetVelocity(Vector3(0, 0, 20));
+    for (WheelCollider* w : c.wheels)
+        w->ConfigureVehicleSubsteps(5, 20, 20);
+    Steps(1);
+    c.SetBrake(20000.0f);
+    Steps(5);
+    float before = ForwardSpeed(c);
+    Steps(25); // 0.5 s
+    float decel = (before - ForwardSpeed(c)) / 0.5f;
+    for (WheelCollider* w : c.wheels) {
+        EXPECT_EQ(w->rpm(), 0.0f);
+        WheelHit hit;
+        ASSERT_TRUE(w->GetGroundHit(hit));
+        EXPECT_GT(hit.forwardSlip, 0.8f); // sliding: ground speed over a still rim
+    }
+    // Sliding grip is the asymptote value (0.5) of the load.
+    EXPECT_NEAR(decel, 0.5f * 9.81f, 0.6f);
+}
+
+TEST_F(WheelColliderTest, LateralForceAtASlipAngleIsCurveTimesLoad) {
+    WheelChassis c = OnFlatGround();
+    for (WheelCollider* w : c.wheels)
+        w->ConfigureVehicleSubsteps(5, 1, 1);
+    Seconds(1.0f);
+    c.body->SetVelocity(Vector3(0, 0, 10));
+    Seconds(0.5f); // wheels roll up to speed
+    // Slip angle 0.1 rad: atan(v_side / (|v_forward| + 1)).
+    Vector3 v = c.body->velocity();
+    float side = std::tan(0.1f) * (std::fabs(v.z) + 1.0f);
+    c.body->SetVelocity(Vector3(side, v.y, v.z));
+    c.body->SetAngularVelocity(Vector3::zero());
+    Steps(1);
+    float expected = 0.0f;
+    for (WheelCollider* w : c.wheels) {
+        WheelHit hit;
+        ASSERT_TRUE(w->GetGroundHit(hit));
+        EXPECT_NEAR(hit.sidewaysSlip, 0.1f, 0.01f);
+        expected += w->sidewaysFriction().Evaluate(hit.sidewaysSlip) * hit.force;
+    }
+    float measured = -(c.body->velocity().x - side) * WheelChassis::kMass / engine.time().fixedDeltaTime;
+    EXPECT_NEAR(measured, expected, expected * 0.03f);
+    EXPECT_NEAR(expected, 0.75f * WheelChassis::kMass * 9.81f, 0.1f * WheelChassis::kMass * 9.81f);
+}
+
+TEST_F(WheelColliderTest, ConfiguredSubstepCountsAreUsed) {
+    WheelChassis c = OnFlatGround();
+    c.wheels[0]->ConfigureVehicleSubsteps(5.0f, 12, 3);
+    for (WheelCollider* w : c.wheels)
+        EXPECT_EQ(w->substepsBelowThreshold(), 12);
+    Steps(2);
+    EXPECT_EQ(c.wheels[3]->lastSubstepCount(), 12);
+    c.body->SetVelocity(Vector3(0, 0, 10));
+    Steps(1);
+    EXPECT_EQ(c.wheels[1]->lastSubstepCount(), 3);
+    LogCapture log;
+    c.wheels[0]->ConfigureVehicleSubsteps(5.0f, 0, 3);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(c.wheels[0]->substepsBelowThreshold(), 12);
+}
+
+TEST_F(WheelColliderTest, InTheAirTheWheelHangsFullyExtended) {
+    WheelChassis c = WheelChassis::Build(engine.activeScene(), Vector3(0, 50, 0));
+    Steps(2);
+    WheelHit hit;
+    EXPECT_FALSE(c.wheels[0]->isGrounded());
+    EXPECT_FALSE(c.wheels[0]->GetGroundHit(hit));
+    EXPECT_NEAR(c.Travel(0), 0.0f, 1e-4f);
+    // A spinning wheel in the air with full brake stops and stays stopped.
+    c.wheels[0]->SetMotorTorque(200);
+    Steps(10);
+    EXPECT_GT(c.wheels[0]->rpm(), 0.0f);
+    c.wheels[0]->SetMotorTorque(0);
+    c.wheels[0]->SetBrakeTorque(5000);
+    Steps(5);
+    EXPECT_EQ(c.wheels[0]->rpm(), 0.0f);
+}
+
+TEST_F(WheelColliderTest, StoppingDoesNotFlickerTheSlipSign) {
+    WheelChassis c = OnFlatGround();
+    Seconds(1.0f);
+    c.body->SetVelocity(Vector3(0, 0, 3));
+    Seconds(0.5f);
+    c.SetBrake(800.0f);
+    int flips = 0;
+    float last = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+        Steps(1);
+        WheelHit hit;
+        if (!c.wheels[0]->GetGroundHit(hit)) continue;
+        if (last * hit.forwardSlip < -1e-8f) ++flips;
+        if (std::fabs(hit.forwardSlip) > 1e-6f) last = hit.forwardSlip;
+    }
+    EXPECT_LE(flips, 1);
+    EXPECT_LT(c.body->velocity().magnitude(), 0.05f);
+}
+
+TEST_F(WheelColliderTest, NonFiniteCommandsAreRefused) {
+    WheelChassis c = OnFlatGround();
+    LogCapture log;
+    float nan = std::numeric_limits<float>::quiet_NaN();
+    c.wheels[0]->SetMotorTorque(nan);
+    c.wheels[0]->SetSteerAngle(std::numeric_limits<float>::infinity());
+    c.wheels[0]->SetBrakeTorque(nan);
+    EXPECT_EQ(log.Count(LogLevel::Error), 3);
+    Steps(5);
+    EXPECT_TRUE(c.root->transform()->position().IsFinite());
+}
+
+TEST_F(WheelColliderTest, FrictionCurveShape) {
+    WheelFrictionCurve curve; // (0.4, 1) → (0.8, 0.5)
+    EXPECT_FLOAT_EQ(curve.Evaluate(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(0.2f), 0.75f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(0.4f), 1.0f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(-0.4f), 1.0f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(0.6f), 0.75f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(2.0f), 0.5f);
+}
+
+} // namespace
+} // namespace crumple::test
