@@ -1,5 +1,6 @@
 #include "game/Scripts/GamePlay/Damage/DamageableObject.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/scene/FieldRegistry.h"
 #include "game/Scripts/Utils/Exts/ActionExtentions.h"
 
 namespace crumple {
@@ -75,5 +76,12 @@ void DamageableObject::RestoreObject() {
     _HealthPercent = 1.0f;
     ActionExtentions::SafeInvoke(OnChangeHealthAction, diff);
 }
+
+void DamageableObject::Fields(FieldSet<DamageableObject>& f) {
+    f.Add("Health", &DamageableObject::Health);
+    f.Add("MaxDamage", &DamageableObject::MaxDamage);
+}
+
+CRUMPLE_REGISTER_COMPONENT(DamageableObject)
 
 } // namespace crumple

@@ -10,6 +10,7 @@
 namespace crumple {
 
 class MeshFilter;
+template <typename T> class FieldSet;
 
 class DamageableObject : public Behaviour {
     CRUMPLE_COMPONENT(DamageableObject)
@@ -47,6 +48,8 @@ public:
     void Kill();
     // Raises the death event and the death hook without touching the health.
     void Death();
+
+    static void Fields(FieldSet<DamageableObject>& f);
 
 protected:
     void UpdateHealthPercent();

@@ -1,4 +1,5 @@
 #include "game/Scripts/GamePlay/Damage/MoveableDO.h"
+#include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Transform.h"
 
 namespace crumple {
@@ -16,5 +17,11 @@ void MoveableDO::RestoreObject() {
 void MoveableDO::MoveObject(Vector3 damageVelocity) {
     transform()->SetLocalPosition(transform()->localPosition() + damageVelocity);
 }
+
+void MoveableDO::Fields(FieldSet<MoveableDO>& f) {
+    f.Base<DamageableObject>();
+}
+
+CRUMPLE_REGISTER_COMPONENT(MoveableDO)
 
 } // namespace crumple

@@ -15,6 +15,8 @@ public:
     // Adds the displacement to the local position as it is (the caller works in the object's own axes).
     virtual void MoveObject(Vector3 damageVelocity);
 
+    static void Fields(FieldSet<MoveableDO>& f);
+
 protected:
     // Local position at creation.
     Vector3 InitialPos;
