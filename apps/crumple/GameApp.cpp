@@ -76,8 +76,9 @@ int GameApp::RunFrames(Engine& engine) {
         if (options_.seconds && engine.time().time >= *options_.seconds) break;
         PumpWindowEvents(engine);
         if (gl_ && gl_->window().shouldClose()) break;
-        // Only the last frame is read back for the screenshot.
-        if (gl_ && options_.screenshot && frames >= 0) gl_->SetCaptureFrames(n == frames - 1);
+        // Only the last frame is read back for the screenshot (every frame when --seconds decides the end).
+        if (gl_ && options_.screenshot)
+            gl_->SetCaptureFrames(options_.seconds.has_value() || (frames >= 0 && n == frames - 1));
         double dt = frame;
         if (!fixed) {
             auto now = std::chrono::steady_clock::now();
@@ -87,14 +88,15 @@ int GameApp::RunFrames(Engine& engine) {
         }
         engine.Step(static_cast<float>(dt));
     }
+    // A screenshot that was asked for and not written is a failed run (no GL, unwritable path).
+    if (options_.screenshot) {
+        auto* render = engine.GetSystem<RenderSystem>();
+        if (!render || !render->backend().SaveScreenshot(*options_.screenshot)) return 1;
+    }
     return 0;
 }
 
 void GameApp::Finish(Engine& engine) {
-    if (options_.screenshot) {
-        if (auto* render = engine.GetSystem<RenderSystem>())
-            render->backend().SaveScreenshot(*options_.screenshot);
-    }
     if (!options_.demo) return;
     std::printf("demo: ran %ld frames, %.2f s of game time\n", engine.time().frameCount, engine.time().time);
 }
