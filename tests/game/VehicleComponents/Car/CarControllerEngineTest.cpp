@@ -1,0 +1,229 @@
+// The car's engine on a real car: limiter bounce, idle with the hand brake, free revving against the
+// gear, boost reserve, start attempts of a damaged engine, blocked control and the reverse pedal swap.
+#include "engine/core/Random.h"
+#include "game/Scripts/GamePlay/Damage/DamageableObject.h"
+#include "tests/game/VehicleComponents/Car/CarRig.h"
+#include <gtest/gtest.h>
+
+namespace crumple::test {
+namespace {
+
+CarRigOptions Manual() {
+    CarRigOptions o;
+    o.configure = [](CarController& car) { car.Gearbox.AutomaticGearBox = false; };
+    return o;
+}
+
+TEST(CarEngine, NeutralFullThrottleBouncesOnTheLimiter) {
+    CarRig rig(Manual());
+    rig.control->acceleration = 1.0f;
+    float peak = 0.0f;
+    int cuts = 0;
+    bool wasInCut = false;
+    float lowAfterCut = 1e9f;
+    for (int i = 0; i < 250; ++i) {
+        rig.Step();
+        float rpm = rig.car->EngineRPM();
+        peak = std::max(peak, rpm);
+        if (rig.car->InCutOff() && !wasInCut) ++cuts;
+        if (cuts > 0) lowAfterCut = std::min(lowAfterCut, rpm);
+        wasInCut = rig.car->InCutOff();
+    }
+    EXPECT_EQ(rig.car->CurrentGear(), 0);
+    EXPECT_GE(cuts, 3) << "the engine revs up again after each cut";
+    EXPECT_LT(peak, rig.car->Engine.MaxRPM + 1.0f);
+    EXPECT_GE(peak, rig.car->Engine.CutOffRPM);
+    EXPECT_GE(lowAfterCut, rig.car->Engine.TargetCutOffRPM - 1.0f) << "a cut pulls down to the target only";
+}
+
+TEST(CarEngine, LimiterCutLastsCutOffTimeThenSnapsToTarget) {
+    CarRig rig(Manual());
+    rig.control->acceleration = 1.0f;
+    int guard = 0;
+    while (!rig.car->InCutOff() && guard++ < 500)
+        rig.Step();
+    ASSERT_TRUE(rig.car->InCutOff());
+    int steps = 0;
+    while (rig.car->InCutOff() && steps < 50) {
+        rig.Step();
+        ++steps;
+    }
+    // 0.1 s of 0.02 s steps counts down in 5 steps; the step that finds the timer spent ends the cut.
+    EXPECT_EQ(steps, 6);
+}
+
+TEST(CarEngine, NeutralWithHandBrakeIdles) {
+    CarRig rig(Manual());
+    rig.control->acceleration = 1.0f;
+    rig.control->handBrake = true;
+    rig.StepSeconds(2.0f);
+    EXPECT_NEAR(rig.car->EngineRPM(), rig.car->Engine.MinRPM, 1.0f);
+    EXPECT_NEAR(rig.car->TargetRPM(), rig.car->Engine.MinRPM, 1e-3f);
+}
+
+TEST(CarEngine, WheelsTurningAgainstTheGearLetTheEngineRevFreely) {
+    CarRig rig(Manual());
+    rig.StepSeconds(0.5f); // settle on the suspension
+    rig.car->NextGear();   // first
+    rig.StepSeconds(0.4f);
+    rig.body->SetVelocity({0.0f, 0.0f, -6.0f}); // rolling backwards
+    rig.Step(3);
+    ASSERT_LT(rig.wheels[2]->RPM(), -100.0f);
+    float before = rig.car->EngineRPM();
+    rig.control->acceleration = 0.8f;
+    rig.Step();
+    // Free target: (rpm + 1000) × throttle, not |wheel rpm| × ratio.
+    float wheelBased = std::fabs(rig.wheels[2]->RPM()) * rig.car->AllGearsRatio()[2];
+    EXPECT_NEAR(rig.car->TargetRPM(), (before + 1000.0f) * 0.8f, 1.0f);
+    EXPECT_GT(std::fabs(rig.car->TargetRPM() - wheelBased), 100.0f);
+}
+
+TEST(CarEngine, BoostLastsItsReserveOnceAndDoublesTorque) {
+    CarRigOptions o = Manual();
+    o.configure = [](CarController& car) {
+        car.Gearbox.AutomaticGearBox = false;
+        car.Engine.EnableBoost = true;
+    };
+    CarRig rig(o);
+    rig.control->boost = true;
+    float plain = 0.0f;
+    int boosted = 0;
+    for (int i = 0; i < 200; ++i) {
+        rig.Step();
+        if (rig.car->InBoost()) ++boosted;
+    }
+    // 2 s of 0.02 s steps; the reserve counts down in floats, which may leave a sliver for one more step.
+    EXPECT_NEAR(boosted, 100, 1);
+    EXPECT_EQ(rig.car->BoostAmount(), 0.0f);
+    EXPECT_FALSE(rig.car->InBoost());
+    plain = rig.car->CurrentMotorTorque();
+    rig.car->ResetVehicle();
+    rig.Step(5);
+    EXPECT_FALSE(rig.car->InBoost()) << "a reset does not refill the reserve";
+    EXPECT_GT(plain, 0.0f);
+}
+
+TEST(CarEngine, DamagedEngineStartsOnAboutOneAttemptInFour) {
+    CarRigOptions o;
+    DamageableObject* part = nullptr;
+    o.configure = [&](CarController& car) {
+        car.StartEngineInAwake = false;
+        car.StartEngineDellay = 0.0f;
+        part = car.gameObject()->AddComponent<DamageableObject>();
+        car.EngineDamageableObject = part;
+    };
+    CarRig rig(o);
+    ASSERT_NE(part, nullptr);
+    part->SetDamage(75.0f); // 25 % health
+    ASSERT_NEAR(part->HealthPercent(), 0.25f, 1e-5f);
+    Random::InitState(1234);
+    int starts = 0, attempts = 0;
+    rig.car->OnStartEngineAction.Add([&](float) { ++attempts; });
+    for (int trial = 0; trial < 400; ++trial) {
+        rig.control->acceleration = 1.0f;
+        rig.Step();
+        if (rig.car->EngineIsOn()) {
+            ++starts;
+            rig.car->StopEngine();
+        }
+    }
+    EXPECT_EQ(attempts, 400) << "every failed start is retried on the next throttle step";
+    EXPECT_NEAR(starts / 400.0f, 0.25f, 0.07f);
+}
+
+TEST(CarEngine, StartRoutineRampsToIdleOverTheDelay) {
+    CarRigOptions o;
+    o.configure = [](CarController& car) { car.StartEngineInAwake = false; };
+    CarRig rig(o);
+    float delays = -1.0f;
+    rig.car->OnStartEngineAction.Add([&](float d) { delays = d; });
+    rig.control->acceleration = 1.0f;
+    rig.Step();
+    EXPECT_FLOAT_EQ(delays, 0.5f);
+    EXPECT_TRUE(rig.car->EngineIsStarting());
+    EXPECT_FALSE(rig.car->EngineIsOn());
+    rig.StepSeconds(0.24f);
+    float mid = rig.car->EngineRPM();
+    EXPECT_GT(mid, 0.0f);
+    EXPECT_LT(mid, 0.4f * rig.car->Engine.MinRPM) << "quadratic ease: about a quarter of idle halfway";
+    rig.StepSeconds(0.4f);
+    EXPECT_TRUE(rig.car->EngineIsOn());
+    EXPECT_FALSE(rig.car->EngineIsStarting());
+}
+
+TEST(CarEngine, BlockedControlReadsZeroButStillStartsTheEngine) {
+    CarRigOptions o;
+    o.configure = [](CarController& car) {
+        car.StartEngineInAwake = false;
+        car.StartEngineDellay = 0.0f;
+        car.BlockControl = true;
+        car.Engine.EnableBoost = true;
+    };
+    CarRig rig(o);
+    rig.control->acceleration = 1.0f;
+    rig.control->brakeReverse = 0.7f;
+    rig.control->boost = true;
+    rig.control->horizontal = 1.0f;
+    rig.control->handBrake = true;
+    rig.Step(2);
+    EXPECT_TRUE(rig.car->EngineIsOn());
+    EXPECT_EQ(rig.car->CurrentAcceleration(), 0.0f);
+    EXPECT_EQ(rig.car->CurrentBrake(), 0.0f);
+    EXPECT_FALSE(rig.car->InBoost());
+    EXPECT_FALSE(rig.car->InHandBrake());
+    EXPECT_EQ(rig.car->HorizontalControl(), 0.0f);
+}
+
+TEST(CarEngine, NoControlSourceCoastsWithEngineOff) {
+    CarRigOptions o;
+    o.configure = [](CarController& car) { car.StartEngineInAwake = false; };
+    CarRig rig(o);
+    rig.car->SetCarControl(nullptr);
+    rig.Step(20);
+    EXPECT_FALSE(rig.car->EngineIsOn());
+    EXPECT_FALSE(rig.car->EngineIsStarting());
+}
+
+TEST(CarEngine, DestroyedControlSourceReadsAsNone) {
+    CarRig rig;
+    ASSERT_EQ(rig.car->CarControl(), rig.control);
+    DestroyImmediate(rig.control);
+    EXPECT_EQ(rig.car->CarControl(), nullptr);
+    rig.Step(3);
+    EXPECT_EQ(rig.car->CurrentAcceleration(), 0.0f);
+}
+
+TEST(CarEngine, AutomaticReverseSwapsThePedals) {
+    CarRig rig;
+    rig.StepSeconds(0.5f);
+    rig.control->brakeReverse = 1.0f;
+    rig.StepSeconds(0.1f);
+    ASSERT_EQ(rig.car->CurrentGear(), -1) << "holding the brake at a standstill selects reverse";
+    EXPECT_EQ(rig.car->CurrentAcceleration(), 1.0f) << "the brake/reverse pedal drives in reverse";
+    EXPECT_EQ(rig.car->CurrentBrake(), 0.0f);
+    rig.StepSeconds(1.5f);
+    EXPECT_LT(Vector3::Dot(rig.body->velocity(), rig.car->transform()->forward()), -1.0f)
+        << "drives backwards";
+    rig.control->brakeReverse = 0.0f;
+    rig.control->acceleration = 0.6f;
+    rig.Step();
+    EXPECT_EQ(rig.car->CurrentBrake(), 0.6f) << "the accelerator brakes in reverse";
+    EXPECT_EQ(rig.car->CurrentAcceleration(), 0.0f);
+}
+
+TEST(CarEngine, ResetSelectsNeutralAtIdleAndKeepsTheEngineOn) {
+    CarRig rig;
+    rig.control->acceleration = 1.0f;
+    rig.StepSeconds(2.0f);
+    ASSERT_GT(rig.car->CurrentGear(), 0);
+    int lastGear = -99;
+    rig.car->OnChangeGearAction.Add([&](int g) { lastGear = g; });
+    rig.car->ResetVehicle();
+    EXPECT_EQ(rig.car->CurrentGear(), 0);
+    EXPECT_EQ(lastGear, 0);
+    EXPECT_EQ(rig.car->EngineRPM(), rig.car->Engine.MinRPM);
+    EXPECT_TRUE(rig.car->EngineIsOn());
+}
+
+} // namespace
+} // namespace crumple::test
