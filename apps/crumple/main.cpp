@@ -1,5 +1,6 @@
 // The game executable: parses the command line and hands over to the game.
 #include "apps/crumple/GameApp.h"
+#include "apps/crumple/Validator.h"
 #include "engine/core/Log.h"
 #include <cstdio>
 
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "crumple: cannot open log file '%s'\n", cl->log->c_str());
         return 2;
     }
+    if (cl->validate) return Validator(cl->assets.value_or("assets")).Run();
     return GameApp(*cl).Run();
 }

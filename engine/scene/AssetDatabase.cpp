@@ -1,8 +1,11 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/scene/AssetReadContext.h"
 #include "engine/scene/FieldSet.h"
+#include "engine/scene/LayerNames.h"
 #include "engine/scene/SceneLoader.h"
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -47,6 +50,66 @@ bool IsFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+void ReadLayers(const nlohmann::json& j, ReadContext& ctx, std::vector<std::pair<int, std::string>>& out) {
+    if (!j.is_object()) {
+        ctx.Error("expected an object of layer numbers to names");
+        return;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        PointerScope at(ctx, it.key());
+        const std::string& key = it.key();
+        int layer = -1;
+        if (!key.empty() && key.size() <= 2 && std::all_of(key.begin(), key.end(), ::isdigit))
+            layer = std::stoi(key);
+        if (layer < 8 || layer >= LayerNames::kCount) {
+            ctx.Error("game layers are numbered 8 to 31");
+            continue;
+        }
+        if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
+            ctx.Error("a layer name must be a non-empty string");
+            continue;
+        }
+        const std::string& name = it->get_ref<const std::string&>();
+        bool taken = LayerNames::NameToLayer(name) >= 0 && LayerNames::NameToLayer(name) < 8;
+        for (const auto& [l, n] : out)
+            taken = taken || n == name;
+        if (taken) {
+            ctx.Error("layer name \"" + name + "\" is used twice");
+            continue;
+        }
+        out.emplace_back(layer, name);
+    }
+}
+
+bool ReadSceneList(const nlohmann::json& j, ReadContext& ctx, const AssetDatabase& db,
+                   std::vector<BuildScene>& out) {
+    if (!j.is_array()) {
+        ctx.Error("expected a list of scene paths");
+        return false;
+    }
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        PointerScope at(ctx, i);
+        if (!j[i].is_string()) {
+            ctx.Error("expected a scene path \"scenes/<name>.json\"");
+            out.push_back({});
+            continue;
+        }
+        std::string path = j[i].get<std::string>();
+        std::string error;
+        if (!db.Resolve(path, error)) {
+            ctx.Error(error);
+            out.push_back({});
+            continue;
+        }
+        // Keep the index even for a bad entry, so later scenes keep their build indices.
+        std::string name = path.substr(path.rfind('/') + 1);
+        if (auto dot = name.rfind(".json"); dot != std::string::npos && dot + 5 == name.size())
+            name.resize(dot);
+        out.push_back({name, path});
+    }
+    return true;
+}
+
 } // namespace
 
 AssetDatabase::AssetDatabase(std::string root)
@@ -54,10 +117,44 @@ AssetDatabase::AssetDatabase(std::string root)
     while (root_.size() > 1 && root_.back() == '/')
         root_.pop_back();
     g_current = this;
+    ReadProject();
+    ApplyLayerNames();
 }
 
 AssetDatabase::~AssetDatabase() {
-    if (g_current == this) g_current = previous_;
+    if (g_current != this) return;
+    g_current = previous_;
+    if (previous_)
+        previous_->ApplyLayerNames();
+    else
+        LayerNames::ResetGameLayers();
+}
+
+void AssetDatabase::ApplyLayerNames() const {
+    LayerNames::ResetGameLayers();
+    for (const auto& [layer, name] : layerNames_)
+        LayerNames::SetGameLayerName(layer, name);
+}
+
+// build.json: {"layers": {"8": "Vehicle", ...}, "scenes": ["scenes/main.json", ...]}
+void AssetDatabase::ReadProject() {
+    if (!Exists(kProjectFile)) return;
+    auto doc = ReadJson(kProjectFile);
+    if (!doc) return;
+    ReadContext ctx(DisplayName(kProjectFile));
+    if (!doc->is_object()) {
+        ctx.Error("expected an object with \"scenes\" and \"layers\"");
+        return;
+    }
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
+        PointerScope at(ctx, it.key());
+        if (it.key() == "layers")
+            ReadLayers(*it, ctx, layerNames_);
+        else if (it.key() == "scenes")
+            hasBuildList_ = ReadSceneList(*it, ctx, *this, buildScenes_);
+        else if (it.key() != "comment")
+            ctx.Error("unknown key \"" + it.key() + "\"");
+    }
 }
 
 AssetDatabase& AssetDatabase::Current() {
@@ -239,7 +336,7 @@ std::shared_ptr<void> AssetDatabase::LoadAsset(std::string_view assetPath, const
             return nullptr;
         }
         asset = type.createRecord();
-        ReadContext ctx(DisplayName(path));
+        AssetReadContext ctx(*this, DisplayName(path));
         type.record->Read(asset.get(), *doc, ctx);
     } else if (const AssetLoader* loader = FindAssetLoader(type.type)) {
         if (!IsFile(*file)) {

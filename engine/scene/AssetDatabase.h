@@ -3,7 +3,7 @@
 // library (each template file parsed once into a non-live scene to clone from) and shared assets (records
 // and registered kinds) cached by path. One database is current at a time, like the engine: constructing
 // one makes it current, destroying it restores the previous one.
-#include "engine/scene/FieldCodec.h"
+#include "engine/scene/FieldSet.h"
 #include "engine/scene/Scene.h"
 #include <map>
 #include <memory>
@@ -13,12 +13,21 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace crumple {
 
+// A scene of the build list (assets/build.json): its name (the file's stem) and asset path.
+struct BuildScene {
+    std::string name;
+    std::string path;
+};
+
 class AssetDatabase {
 public:
+    // Reads the project file (build.json: the build's scene list and the game's layer names) when the root
+    // has one; its layer names apply while this database is current.
     explicit AssetDatabase(std::string root = "assets");
     ~AssetDatabase();
     AssetDatabase(const AssetDatabase&) = delete;
@@ -60,6 +69,11 @@ public:
     // The asset path a loaded shared asset came from, "" if none.
     std::string PathOf(const void* asset) const;
 
+    // The build's scenes in build-index order; `hasBuildList` is false when the root has no build.json.
+    const std::vector<BuildScene>& buildScenes() const { return buildScenes_; }
+    bool hasBuildList() const { return hasBuildList_; }
+    static constexpr const char* kProjectFile = "build.json";
+
     // Drops the cached templates and assets (hot reload, tests).
     void Clear();
 
@@ -70,7 +84,13 @@ public:
     }
 
 private:
+    void ReadProject();
+    void ApplyLayerNames() const;
+
     std::string root_;
+    std::vector<BuildScene> buildScenes_;
+    std::vector<std::pair<int, std::string>> layerNames_;
+    bool hasBuildList_ = false;
     std::unique_ptr<Scene> templates_;
     std::map<std::string, Ref<GameObject>, std::less<>> templateRoots_;
     std::map<std::string, TemplateStatus, std::less<>> templateFailures_;

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/AssetDatabase.h"
+#include "engine/scene/AssetReadContext.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Transform.h"
 #include <initializer_list>
@@ -22,33 +23,13 @@ bool KnownKey(const std::string& key, std::initializer_list<const char*> keys) {
 }
 
 // One file being read into a scene: ids of its objects and components, references waiting for them.
-class ObjectReader final : public ReadContext {
+class ObjectReader final : public AssetReadContext {
 public:
     ObjectReader(AssetDatabase& db, Scene& scene, std::string displayName)
-        : ReadContext(std::move(displayName)), db_(db), scene_(scene) {}
+        : AssetReadContext(db, std::move(displayName)), scene_(scene) {}
 
     void DeferReference(const std::string& id, Binder bind) override {
         pending_.push_back({id, pointer(), std::move(bind)});
-    }
-
-    GameObject* LoadTemplate(const std::string& path) override {
-        std::string error;
-        if (!db_.Resolve(path, error)) {
-            Error(error);
-            return nullptr;
-        }
-        AssetDatabase::TemplateStatus status;
-        GameObject* root = db_.LoadTemplate(path, &status);
-        if (root) return root;
-        if (status == AssetDatabase::TemplateStatus::Missing)
-            Error("missing template \"" + path + "\"");
-        else
-            Error("template \"" + path + "\" could not be loaded");
-        return nullptr;
-    }
-
-    std::shared_ptr<void> LoadAsset(const std::string& path, const AssetType& type) override {
-        return db_.LoadAsset(path, type, this);
     }
 
     void ReadObjects(const json& list, Transform* parent, int depth) {
@@ -382,7 +363,6 @@ private:
         return nullptr;
     }
 
-    AssetDatabase& db_;
     Scene& scene_;
     std::map<std::string, Target, std::less<>> ids_;
     std::vector<Pending> pending_;

@@ -1,0 +1,108 @@
+#include "apps/crumple/Validator.h"
+#include "engine/core/Log.h"
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/FieldRegistry.h"
+#include "engine/scene/SceneLoader.h"
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace crumple {
+
+namespace {
+
+// The game opens its scenes by these build indices.
+constexpr std::size_t kBuildSceneCount = 25;
+
+// Asset paths ("templates/cars/sedan.json") of the JSON files under `folder`, sorted.
+std::vector<std::string> JsonFilesUnder(const std::string& root, const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    std::filesystem::path base(root);
+    for (auto it = std::filesystem::recursive_directory_iterator(base / folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        out.push_back(std::filesystem::relative(it->path(), base).generic_string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+int Validator::Run() {
+    int errors = 0;
+    int sink = Log::AddSink([&errors](const LogLine& line) {
+        if (line.level == LogLevel::Error) ++errors;
+    });
+    {
+        AssetDatabase db(root_);
+        CheckBuildList();
+        LoadScenes();
+        LoadTemplates();
+        LoadSettingsAssets();
+    }
+    Log::RemoveSink(sink);
+    std::printf("validate: %d scenes, %d templates, %d settings assets, %d errors\n", scenes_, templates_,
+                records_, errors);
+    return errors == 0 ? 0 : 1;
+}
+
+void Validator::CheckBuildList() {
+    AssetDatabase& db = AssetDatabase::Current();
+    if (!db.hasBuildList()) {
+        Log::Error("{0}: no build list (\"scenes\")", db.DisplayName(AssetDatabase::kProjectFile));
+        return;
+    }
+    if (db.buildScenes().size() != kBuildSceneCount)
+        Log::Error("{0}: the build lists {1} scenes; the game needs {2}",
+                   db.DisplayName(AssetDatabase::kProjectFile), db.buildScenes().size(), kBuildSceneCount);
+}
+
+void Validator::LoadScenes() {
+    AssetDatabase& db = AssetDatabase::Current();
+    std::set<std::string> done;
+    for (std::size_t i = 0; i < db.buildScenes().size(); ++i) {
+        const BuildScene& entry = db.buildScenes()[i];
+        if (entry.path.empty() || !done.insert(entry.path).second) continue;
+        SceneLoader::LoadScene(db, entry.path, entry.name, static_cast<int>(i));
+        ++scenes_;
+    }
+    // Scenes outside the build list load by name; check them too.
+    for (const std::string& path : JsonFilesUnder(db.root(), "scenes")) {
+        if (!done.insert(path).second) continue;
+        SceneLoader::LoadScene(db, path, path, -1);
+        ++scenes_;
+    }
+}
+
+void Validator::LoadTemplates() {
+    AssetDatabase& db = AssetDatabase::Current();
+    for (const std::string& path : JsonFilesUnder(db.root(), "templates")) {
+        AssetDatabase::TemplateStatus status;
+        db.LoadTemplate(path, &status);
+        ++templates_;
+    }
+}
+
+// A top-level "<Name>.json" whose name is a registered record type is that record (e.g. Settings.json).
+void Validator::LoadSettingsAssets() {
+    AssetDatabase& db = AssetDatabase::Current();
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (auto& entry : std::filesystem::directory_iterator(db.root(), ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        const TypeInfo* info = FieldRegistry::Instance().Find(file.substr(0, file.size() - 5));
+        if (!info || !info->createRecord) continue;
+        AssetType type{info->type, info->name, &info->fields(), info->createRecord};
+        db.LoadAsset(file, type);
+        ++records_;
+    }
+}
+
+} // namespace crumple
