@@ -19,10 +19,24 @@ Camera* Camera::main() {
     return nullptr;
 }
 
+Camera::~Camera() {
+    RenderRegistry::LeaveCurrent(this, link_);
+}
+
+void Camera::OnEnable() {
+    RenderRegistry::JoinCurrent(this, link_);
+}
+
+void Camera::OnDisable() {
+    RenderRegistry::LeaveCurrent(this, link_);
+}
+
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
     if (!Engine::TryCurrent()) return out;
-    for (Camera* c : FindObjectsOfType<Camera>())
+    // The render system's list when there is one; a scene search otherwise (tests without rendering).
+    auto registry = RenderRegistry::Find();
+    for (Camera* c : registry ? registry->cameras() : FindObjectsOfType<Camera>())
         if (c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return out;

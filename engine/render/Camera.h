@@ -5,6 +5,7 @@
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldRegistry.h"
 #include <vector>
@@ -18,6 +19,7 @@ class Camera final : public Behaviour {
 public:
     Camera() = default;
     Camera(const Camera& other) = default;
+    ~Camera() override;
 
     float fieldOfView = 60.0f; // vertical, degrees
     float nearClipPlane = 0.3f;
@@ -61,8 +63,12 @@ public:
         f.AddLayerMask("cullingMask", &Camera::cullingMask);
     }
 
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     int targetWidth_ = 1280, targetHeight_ = 720;
+    RegistryLink link_;
 };
 
 } // namespace crumple

@@ -2,6 +2,7 @@
 // A light source. The first enabled directional light is the sun (it casts the shadow map); point and spot
 // lights (headlamps, brake lights) light what is within their range.
 #include "engine/core/Color.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldRegistry.h"
 
@@ -15,6 +16,7 @@ public:
     Light() = default;
     explicit Light(LightType t) : type(t) {}
     Light(const Light& other) = default;
+    ~Light() override;
 
     LightType type = LightType::Point;
     Color color = Color::white();
@@ -31,6 +33,12 @@ public:
         f.Add("spotAngle", &Light::spotAngle);
         f.Add("shadows", &Light::shadows);
     }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    RegistryLink link_;
 };
 
 } // namespace crumple

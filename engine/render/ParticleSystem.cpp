@@ -153,5 +153,16 @@ void ParticleSystem::Start() {
 void ParticleSystem::Update() {
     Simulate(Time::deltaTime());
 }
+ParticleSystem::~ParticleSystem() {
+    RenderRegistry::LeaveCurrent(this, link_);
+}
+
+void ParticleSystem::OnEnable() {
+    RenderRegistry::JoinCurrent(this, link_);
+}
+
+void ParticleSystem::OnDisable() {
+    RenderRegistry::LeaveCurrent(this, link_);
+}
 
 } // namespace crumple

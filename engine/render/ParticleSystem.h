@@ -4,6 +4,7 @@
 // include child systems by default, like a layered effect (smoke + sparks) played as one.
 #include "engine/core/Color.h"
 #include "engine/core/Vector3.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldRegistry.h"
@@ -90,6 +91,7 @@ public:
 
     ParticleSystem() = default;
     ParticleSystem(const ParticleSystem& other) = default;
+    ~ParticleSystem() override;
 
     MainModule main;
     EmissionModule emission;
@@ -135,6 +137,8 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     std::vector<ParticleSystem*> SelfAndChildren();
@@ -148,6 +152,7 @@ private:
     float time_ = 0.0f;
     float emitAccumulator_ = 0.0f;
     uint32_t rng_ = 0x9e3779b9u;
+    RegistryLink link_;
 };
 
 } // namespace crumple

@@ -1,4 +1,7 @@
 #include "engine/render/RenderRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Engine.h"
@@ -34,8 +37,16 @@ void RenderRegistry::Remove(Renderer* renderer) {
 void RenderRegistry::Rescan(Engine& engine) {
     auto visit = [this](Scene& scene) {
         for (Component* c : scene.componentList()) {
-            auto* r = dynamic_cast<Renderer*>(c);
-            if (r && r->isActiveAndEnabled() && r->registry_.lock().get() != this) Add(r);
+            if (!c || !c->isActiveAndEnabled()) continue;
+            if (auto* r = dynamic_cast<Renderer*>(c)) {
+                if (r->registry_.lock().get() != this) Add(r);
+            } else if (auto* cam = dynamic_cast<Camera*>(c)) {
+                cam->OnEnable();
+            } else if (auto* light = dynamic_cast<Light*>(c)) {
+                light->OnEnable();
+            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
+                ps->OnEnable();
+            }
         }
     };
     visit(engine.activeScene());

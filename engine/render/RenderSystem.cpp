@@ -24,12 +24,10 @@ RenderFrame RenderSystem::CollectFrame() {
         c->SetTargetSize(backend_->width(), backend_->height());
     frame.renderers = registry_->renderers();
     frame.environment = &environment;
-    if (Engine::TryCurrent()) {
-        for (Light* l : FindObjectsOfType<Light>())
-            if (l->isActiveAndEnabled()) frame.lights.push_back(l);
-        for (ParticleSystem* p : FindObjectsOfType<ParticleSystem>())
-            if (p->isActiveAndEnabled() && p->particleCount() > 0) frame.particles.push_back(p);
-    }
+    for (Light* l : registry_->lights())
+        if (l->isActiveAndEnabled()) frame.lights.push_back(l);
+    for (ParticleSystem* p : registry_->particleSystems())
+        if (p->isActiveAndEnabled() && p->particleCount() > 0) frame.particles.push_back(p);
     return frame;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
@@ -112,6 +113,30 @@ TEST_F(RenderFixture, DestroyedRendererLeavesTheRegistry) {
     engine.Step(1.0f / 60.0f);
     EXPECT_EQ(system->registry()->renderers().size(), 1u);
     engine.Step(1.0f / 60.0f); // culling walks the rest without touching the destroyed one
+}
+
+TEST_F(RenderFixture, CamerasLightsAndEffectsJoinAndLeaveTheRegistry) {
+    Camera* cam = MakeCamera("Cam", {}, Vector3::forward());
+    GameObject* lamp = engine.activeScene().CreateGameObject("Lamp");
+    lamp->AddComponent<Light>(LightType::Point);
+    lamp->AddComponent<ParticleSystem>();
+    const RenderRegistry& reg = *system->registry();
+    EXPECT_EQ(reg.cameras().size(), 1u);
+    EXPECT_EQ(reg.lights().size(), 1u);
+    EXPECT_EQ(reg.particleSystems().size(), 1u);
+
+    GameObject* copy = Instantiate(*lamp);
+    EXPECT_EQ(reg.lights().size(), 2u) << "a clone joins on its own";
+    lamp->SetActive(false);
+    EXPECT_EQ(reg.lights().size(), 1u);
+    EXPECT_EQ(reg.lights()[0], copy->GetComponent<Light>());
+    Destroy(copy);
+    cam->SetEnabled(false);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_TRUE(reg.lights().empty());
+    EXPECT_TRUE(reg.particleSystems().empty());
+    EXPECT_TRUE(reg.cameras().empty());
+    EXPECT_TRUE(Camera::allCameras().empty());
 }
 
 TEST(RenderSystemLate, RenderersMadeBeforeTheSystemAreFound) {
