@@ -5,6 +5,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include <cmath>
@@ -140,6 +141,37 @@ void TestScene::Build(Scene& scene) {
         Prop(scene, "Barrier", MeshFactory::Box({0.4f, 0.8f, 2.5f}), {i % 2 ? concrete : barrier},
              {5.2f, 0.4f, z});
     }
+    // A skid mark curving across the road behind the car (points laid down as if a wheel had passed).
+    GameObject* skid = scene.CreateGameObject("Skid");
+    auto* trail = skid->AddComponent<TrailRenderer>();
+    trail->time = 600.0f;
+    trail->startWidth = trail->endWidth = 0.24f;
+    trail->startColor = Color(0.08f, 0.08f, 0.09f, 0.85f);
+    trail->endColor = Color(0.08f, 0.08f, 0.09f, 0.0f);
+    trail->minVertexDistance = 0.25f;
+    for (int i = 0; i <= 60; ++i) {
+        float t = i / 60.0f;
+        skid->transform()->SetPosition({-0.8f + 2.2f * std::sin(t * 3.0f), 0.01f, -22.0f + 18.0f * t});
+        trail->Advance(-60.0 + 59.0 * t);
+    }
+    // Sparks off the ramp's edge: additive, falling, short-lived.
+    GameObject* sparksObject = scene.CreateGameObject("Sparks");
+    sparksObject->transform()->SetPosition({6.0f, 1.4f, -2.6f});
+    sparksObject->transform()->SetRotation(Quaternion::Euler(-60, 0, 0));
+    auto* sparks = sparksObject->AddComponent<ParticleSystem>();
+    sparks->blend = ParticleBlend::Additive;
+    sparks->main.startColor = Color(1.0f, 0.55f, 0.15f, 1.0f);
+    sparks->main.startSize = 0.12f;
+    sparks->main.startLifetime = 0.7f;
+    sparks->main.startSpeed = 4.5f;
+    sparks->main.gravityModifier = 0.8f;
+    sparks->shape.angle = 35.0f;
+    sparks->emission.rateOverTime = 60.0f;
+    sparks->endSizeMultiplier = 0.3f;
+    sparks->Play();
+    for (int i = 0; i < 50; ++i)
+        sparks->Simulate(0.02f);
+
     auto trunk = Paint("Bark", Color(0.45f, 0.32f, 0.22f), 0.05f);
     auto leaves = Paint("Leaves", Color(0.30f, 0.52f, 0.26f), 0.05f);
     MeshPtr trunkMesh = MeshFactory::Cylinder(0.18f, 2.4f, 8);
