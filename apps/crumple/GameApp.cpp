@@ -1,11 +1,13 @@
 #include "apps/crumple/GameApp.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TestScene.h"
+#include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include <SDL.h>
 #include <chrono>
@@ -19,6 +21,7 @@ constexpr long kDemoFrames = 300;
 } // namespace
 
 int GameApp::Run() {
+    AssetDatabase assets(options_.assets.value_or("assets")); // outlives the engine and its scenes
     Engine engine;
     AddSystems(engine);
     if (!OpenStartScene(engine)) return 1;
@@ -57,7 +60,8 @@ void GameApp::PumpWindowEvents(Engine& engine) {
 }
 
 bool GameApp::OpenStartScene(Engine& engine) {
-    // Until levels exist, an empty start scene shows the renderer's lit test scene.
+    if (SceneManager::Get().OpenStartScene(options_.scene.value_or("0"))) return true;
+    // Nothing in the build opens (reported above): the renderer's lit test scene keeps the game running.
     if (engine.activeScene().objects().empty()) TestScene::Build(engine.activeScene());
     return true;
 }
