@@ -187,3 +187,31 @@ TEST(TerrainComponent, SamplesHeightFromItsCornerAndBuildsItsMesh) {
 
 } // namespace
 } // namespace crumple::test
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture2D.h"
+#include <filesystem>
+#include <stb/stb_image_write.h>
+
+namespace crumple::test {
+namespace {
+
+TEST(Textures, LoadsImagesBottomRowFirstAndNamesAMissingFile) {
+    // 2x2 PNG: top row red, green; bottom row blue, white.
+    const unsigned char px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    std::string path = (std::filesystem::temp_directory_path() / "crumple_tex.png").string();
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 2, 2, 4, px, 8));
+    auto tex = Texture2D::LoadFromFile(path);
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->width(), 2);
+    EXPECT_EQ(tex->GetPixel(0, 0), Color::blue()) << "row 0 is the bottom row, as GL samples it";
+    EXPECT_EQ(tex->GetPixel(1, 1), Color::green());
+    EXPECT_EQ(tex->GetPixel(7, -3), Color::white()) << "reads clamp to the edge";
+
+    LogCapture log;
+    EXPECT_EQ(Texture2D::LoadFromFile("/nonexistent/asphalt.png"), nullptr);
+    EXPECT_TRUE(log.Contains("/nonexistent/asphalt.png", LogLevel::Error));
+}
+
+} // namespace
+} // namespace crumple::test
