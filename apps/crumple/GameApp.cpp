@@ -9,6 +9,7 @@
 #include "engine/render/TestScene.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
+#include "game/Tools/ScriptedDriveSetup.h"
 #include <SDL.h>
 #include <chrono>
 #include <cstdio>
@@ -25,7 +26,7 @@ int GameApp::Run() {
     Engine engine;
     AddSystems(engine);
     if (!OpenStartScene(engine)) return 1;
-    InstallScriptedSources(engine);
+    if (!InstallScriptedSources(engine)) return 2;
     int status = RunFrames(engine);
     Finish(engine);
     return status;
@@ -66,8 +67,14 @@ bool GameApp::OpenStartScene(Engine& engine) {
     return true;
 }
 
-void GameApp::InstallScriptedSources(Engine& engine) {
+bool GameApp::InstallScriptedSources(Engine& engine) {
     if (options_.input) engine.GetSystem<InputSystem>()->LoadScript(*options_.input);
+    std::string error;
+    if (!ScriptedDriveSetup::Install(options_.drive, options_.telemetry, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    return true;
 }
 
 int GameApp::RunFrames(Engine& engine) {

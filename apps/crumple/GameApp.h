@@ -16,7 +16,8 @@ private:
     // Each step is filled in as the subsystems land.
     void AddSystems(Engine& engine); // physics, rendering, audio, input
     bool OpenStartScene(Engine& engine);
-    void InstallScriptedSources(Engine& engine); // --drive, --input, --telemetry, --autopilot
+    // --drive, --input, --telemetry, --autopilot; false (exit status 2) when a script cannot be used.
+    bool InstallScriptedSources(Engine& engine);
     int RunFrames(Engine& engine);
     void Finish(Engine& engine); // screenshot, telemetry flush, demo summary
 
