@@ -143,5 +143,33 @@ TEST_F(SceneLoadTemplates, FilesThatCannotLoadAtAll) {
     }
 }
 
+TEST_F(SceneLoadTemplates, SharedAssetsLoadOnceByPath) {
+    auto doc = AssetDatabase::ParseJson(R"({"objects": [
+        {"name": "A", "components": [{"type": "ProbeBody", "fields": {"Spring": "@configs/spring.json"}}]},
+        {"name": "B", "components": [{"type": "ProbeBody", "fields": {"Spring": "@configs/spring.json"}}]},
+        {"name": "C", "components": [{"type": "ProbeBody", "fields": {"Spring": "@configs/none.json"}}]},
+        {"name": "D", "components": [{"type": "ProbeBody", "fields": {"Spring": "@configs/bad_spring.json"}}]}]})",
+                                        "mem.json");
+    ASSERT_TRUE(doc);
+    auto scene = SceneLoader::ReadScene(db, *doc, "mem.json", "mem", -1);
+    ASSERT_NE(scene, nullptr);
+    auto spring = [&](int i) { return scene->rootObjects()[i]->GetComponent<ProbeBody>()->Spring; };
+    ASSERT_NE(spring(0), nullptr);
+    EXPECT_FLOAT_EQ(spring(0)->Stiffness, 50000);
+    EXPECT_FLOAT_EQ(spring(0)->Damper, 4500);
+    EXPECT_EQ(spring(0), spring(1));
+    EXPECT_EQ(spring(2), nullptr);
+    EXPECT_TRUE(
+        log.Contains("mem.json: /objects/2/components/0/fields/Spring: missing asset \"configs/none.json\""));
+    ASSERT_NE(spring(3), nullptr); // loads with its bad value reported in its own file
+    EXPECT_FLOAT_EQ(spring(3)->Stiffness, 35000);
+    EXPECT_TRUE(log.Contains("configs/bad_spring.json: /Stiffness: expected a number, got string"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    // Written back, a shared asset names its path.
+    nlohmann::json out;
+    FieldsOf<ProbeBody>().Write(scene->rootObjects()[0]->GetComponent<ProbeBody>(), out);
+    EXPECT_EQ(out["Spring"], "@configs/spring.json");
+}
+
 } // namespace
 } // namespace crumple

@@ -102,5 +102,66 @@ TEST(SerializationFields, ReadsEveryKind) {
     EXPECT_FLOAT_EQ(e.Springs[1].Stiffness, 35000);
 }
 
+TEST(SerializationFields, WrittenDefaultsReadBackToTheSameValues) {
+    Everything defaults;
+    nlohmann::json written;
+    FieldsOf<Everything>().Write(&defaults, written);
+    EXPECT_EQ(written["Box"], "Automatic");
+    EXPECT_EQ(written["Mass"], 1200.0);
+    EXPECT_EQ(written["Spring"]["Damper"], 4500.0);
+
+    Everything changed;
+    changed.Box = Gearbox::Manual;
+    changed.Mass = 1;
+    changed.Ratios.clear();
+    changed.Springs.resize(3);
+    changed.Mask = 7;
+    ReadContext ctx("mem.json");
+    EXPECT_TRUE(FieldsOf<Everything>().Read(&changed, written, ctx));
+    nlohmann::json again;
+    FieldsOf<Everything>().Write(&changed, again);
+    EXPECT_EQ(again, written);
+    EXPECT_EQ(ctx.errorCount(), 0);
+}
+
+// A value behind a getter and a setter is set through the setter; a subclass reads its base's fields.
+class Tank {
+public:
+    float Level() const { return level_; }
+    void SetLevel(float v) {
+        level_ = v;
+        ++sets;
+    }
+    int sets = 0;
+    static void Fields(FieldSet<Tank>& f) { f.AddProperty("Level", &Tank::Level, &Tank::SetLevel); }
+
+private:
+    float level_ = 10.0f;
+};
+
+class BigTank : public Tank {
+public:
+    int Valves = 2;
+    static void Fields(FieldSet<BigTank>& f) {
+        f.Base<Tank>();
+        f.Add("Valves", &BigTank::Valves);
+    }
+};
+
+TEST(SerializationFields, PropertiesAndBaseFields) {
+    BigTank t;
+    ReadContext ctx("mem.json");
+    EXPECT_TRUE(FieldsOf<BigTank>().Read(&t, nlohmann::json::parse(R"({"Level": 3.5, "Valves": 4})"), ctx));
+    EXPECT_FLOAT_EQ(t.Level(), 3.5f);
+    EXPECT_EQ(t.sets, 1);
+    EXPECT_EQ(t.Valves, 4);
+    // A bad value never reaches the setter.
+    EXPECT_FALSE(FieldsOf<BigTank>().Read(&t, nlohmann::json::parse(R"({"Level": "full"})"), ctx));
+    EXPECT_EQ(t.sets, 1);
+    nlohmann::json out;
+    FieldsOf<BigTank>().Write(&t, out);
+    EXPECT_EQ(out, nlohmann::json::parse(R"({"Level": 3.5, "Valves": 4})"));
+}
+
 } // namespace
 } // namespace crumple

@@ -14,6 +14,16 @@ struct Link {
     }
 };
 
+// A shareable configuration asset (a record file referenced by path).
+struct ProbeSpringAsset {
+    float Stiffness = 35000.0f;
+    float Damper = 4500.0f;
+    static void Fields(FieldSet<ProbeSpringAsset>& f) {
+        f.Add("Stiffness", &ProbeSpringAsset::Stiffness);
+        f.Add("Damper", &ProbeSpringAsset::Damper);
+    }
+};
+
 enum class ProbeMode { Off = 0, On = 1, Auto = 4 };
 
 class ProbeBody : public Component {
@@ -31,7 +41,9 @@ public:
     Quaternion Turn;
     Color Tint;
     std::array<float, 2> Pair{};
+    std::shared_ptr<const ProbeSpringAsset> Spring;
     static void Fields(FieldSet<ProbeBody>& f) {
+        f.Add("Spring", &ProbeBody::Spring);
         f.Add("Mode", &ProbeBody::Mode);
         f.AddLayer("Layer", &ProbeBody::Layer);
         f.AddLayerMask("Mask", &ProbeBody::Mask);
