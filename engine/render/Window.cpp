@@ -49,6 +49,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     // Desktop core profile first, then GLES 3.0 (same shaders); each with MSAA, then without.
     std::string lastError;
     for (bool gles : {false, true}) {
+        if (options.glesOnly && !gles) continue;
         std::vector<int> sampleChoices = {std::max(options.msaaSamples, 0)};
         if (options.msaaSamples > 0) sampleChoices.push_back(0);
         for (int samples : sampleChoices) {

@@ -16,8 +16,9 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool vsync = true;
-    int msaaSamples = 4; // tried first, dropped when the driver has none
-    bool hidden = false; // screenshot runs: no window on screen
+    int msaaSamples = 4;   // tried first, dropped when the driver has none
+    bool hidden = false;   // screenshot runs: no window on screen
+    bool glesOnly = false; // only an OpenGL ES 3.0 context (what a phone has; checks the shader subset)
 };
 
 class Window {

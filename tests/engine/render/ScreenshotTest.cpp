@@ -81,3 +81,33 @@ INSTANTIATE_TEST_SUITE_P(TestScene, Screenshot, ::testing::Values("code", "file"
 
 } // namespace
 } // namespace crumple::test
+
+namespace crumple::test {
+namespace {
+
+// The shaders stay within GLSL ES 3.00, so an ES 3.0 context (a phone's) draws the same scene.
+TEST(ScreenshotGles, TestSceneDrawsOnAnEsContext) {
+    WindowOptions options;
+    options.width = 320;
+    options.height = 180;
+    options.hidden = true;
+    options.vsync = false;
+    options.glesOnly = true;
+    auto gl = GlBackend::Create(options);
+    if (!gl) GTEST_SKIP() << "no OpenGL ES 3.0 context on this machine";
+    EXPECT_TRUE(gl->window().isGles());
+    GlBackend* backend = gl.get();
+    Engine engine;
+    engine.AddSystem(std::make_unique<RenderSystem>(std::move(gl)));
+    TestScene::Build(engine.activeScene());
+    backend->SetCaptureFrames(true);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_GT(backend->lastStats().triangles, 5000);
+    std::string path = (std::filesystem::temp_directory_path() / "crumple_test_scene_gles.png").string();
+    ASSERT_TRUE(backend->SaveScreenshot(path));
+    ImageStats s = Measure(path);
+    EXPECT_GT(s.variance, 200.0);
+}
+
+} // namespace
+} // namespace crumple::test
