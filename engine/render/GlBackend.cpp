@@ -13,6 +13,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stb/stb_image_write.h>
 
@@ -41,6 +42,11 @@ std::array<float, 9> NormalMatrix(const Matrix4x4& model) {
 const RenderEnvironment& EnvironmentOf(const RenderFrame& frame) {
     static const RenderEnvironment fallback;
     return frame.environment ? *frame.environment : fallback;
+}
+
+// Authored fog that is negative or not a number would darken or blank the frame: treated as no fog.
+float FogDensity(const RenderEnvironment& env) {
+    return std::isfinite(env.fogDensity) ? std::max(env.fogDensity, 0.0f) : 0.0f;
 }
 
 const Light* FindSun(const RenderFrame& frame) {
@@ -269,11 +275,16 @@ void GlBackend::Render(const RenderFrame& frame) {
 void GlBackend::RenderShadowMap(const RenderFrame& frame, const std::vector<Draw>& draws,
                                 const Camera* focus) {
     const RenderEnvironment& env = EnvironmentOf(frame);
-    if (shadowSize_ != env.shadowMapSize) {
+    // Authored sizes are kept to what the GPU can hold; a size that failed once is not tried again.
+    GLint maxSize = 2048;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    int wanted = std::clamp(env.shadowMapSize, 256, std::min(maxSize, 8192));
+    if (wanted == shadowFailedSize_) return;
+    if (shadowSize_ != wanted) {
         if (!shadowTexture_) glGenTextures(1, &shadowTexture_);
         glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, env.shadowMapSize, env.shadowMapSize, 0,
-                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, wanted, wanted, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -287,16 +298,17 @@ void GlBackend::RenderShadowMap(const RenderFrame& frame, const std::vector<Draw
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            Log::Error("Shadow map framebuffer incomplete; shadows off");
+            Log::Error("Shadow map of {0} texels could not be made; shadows off", wanted);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            shadowSize_ = -1;
+            shadowFailedSize_ = wanted;
+            shadowSize_ = 0;
             return;
         }
-        shadowSize_ = env.shadowMapSize;
+        shadowSize_ = wanted;
     }
-    if (shadowSize_ <= 0) return;
     // A square around the ground the camera looks at; snapped to whole texels so shadows do not crawl.
-    float radius = env.shadowDistance * 0.5f;
+    float radius =
+        std::isfinite(env.shadowDistance) ? std::clamp(env.shadowDistance, 2.0f, 2000.0f) * 0.5f : 35.0f;
     const Transform* ct = focus->transform();
     Vector3 centre = ct->position() + ct->forward() * (radius * 0.8f);
     Quaternion lightRot =
@@ -373,7 +385,7 @@ void GlBackend::SetupLitProgram(const RenderFrame& frame, const Camera& camera, 
     SetColor3(lit_.Uniform("uAmbientGround"), env.ambientGround);
     SetVec3(lit_.Uniform("uCamPos"), camPos);
     SetColor3(lit_.Uniform("uFogColor"), env.skyHorizon);
-    glUniform1f(lit_.Uniform("uFogDensity"), env.fogDensity);
+    glUniform1f(lit_.Uniform("uFogDensity"), FogDensity(env));
     glUniform1i(lit_.Uniform("uShadowOn"), shadowOn_ ? 1 : 0);
     glUniform1f(lit_.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f);
     glUniform1i(lit_.Uniform("uTex"), 0);
@@ -555,7 +567,7 @@ void GlBackend::DrawSprites(const RenderFrame& frame, const Camera& camera, cons
     SetMatrix(sprite_.Uniform("uViewProj"), viewProj);
     SetVec3(sprite_.Uniform("uCamPos"), camera.transform()->position());
     SetColor3(sprite_.Uniform("uFogColor"), env.skyHorizon);
-    glUniform1f(sprite_.Uniform("uFogDensity"), env.fogDensity);
+    glUniform1f(sprite_.Uniform("uFogDensity"), FogDensity(env));
     glUniform1i(sprite_.Uniform("uTex"), 0);
     glDisable(GL_CULL_FACE);
 

@@ -92,6 +92,7 @@ private:
     GLuint whiteTexture_ = 0;
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
     int shadowSize_ = 0;
+    int shadowFailedSize_ = -1;
     bool shadowOn_ = false;
     Matrix4x4 shadowMatrix_;
     Vector3 sunDir_{0.3f, -1.0f, 0.4f};

@@ -1,6 +1,7 @@
 #pragma once
 // Scene-wide look: sky gradient, ambient light, fog and the sun's shadow reach.
 #include "engine/core/Color.h"
+#include "engine/scene/FieldRegistry.h"
 
 namespace crumple {
 
@@ -12,7 +13,18 @@ struct RenderEnvironment {
     Color ambientGround{0.36f, 0.34f, 0.30f, 1.0f}; // bounce from below
     float fogDensity = 0.0035f;                     // exponential-squared, per metre; 0 switches fog off
     float shadowDistance = 70.0f; // metres around the camera covered by the sun's shadow map
-    int shadowMapSize = 2048;
+    int shadowMapSize = 2048;     // texels per side (256..8192); 0 switches shadows off
+
+    static void Fields(FieldSet<RenderEnvironment>& f) {
+        f.Add("skyZenith", &RenderEnvironment::skyZenith);
+        f.Add("skyHorizon", &RenderEnvironment::skyHorizon);
+        f.Add("groundHorizon", &RenderEnvironment::groundHorizon);
+        f.Add("ambientSky", &RenderEnvironment::ambientSky);
+        f.Add("ambientGround", &RenderEnvironment::ambientGround);
+        f.Add("fogDensity", &RenderEnvironment::fogDensity);
+        f.Add("shadowDistance", &RenderEnvironment::shadowDistance);
+        f.Add("shadowMapSize", &RenderEnvironment::shadowMapSize);
+    }
 };
 
 } // namespace crumple

@@ -2,12 +2,14 @@
 // of split cameras and blending. Pixels are read back from the written screenshot. Skipped without GL.
 #include "engine/render/Camera.h"
 #include "engine/render/GlBackend.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
@@ -112,6 +114,22 @@ TEST_F(GlDraw, TransparentMaterialBlendsOverWhatIsBehind) {
     auto p = Pixel(100, 50);
     EXPECT_GT(p[0], 90);
     EXPECT_LT(p[0], 170) << "half of the white shows through";
+}
+
+TEST_F(GlDraw, BadEnvironmentValuesStillGiveAPicture) {
+    system->environment.fogDensity = NAN;
+    system->environment.shadowMapSize = 1 << 20;
+    system->environment.shadowDistance = -5.0f;
+    Camera* cam = MakeCamera({0, 0, 1, 1}, Color::black());
+    cam->clearFlags = CameraClearFlags::Skybox;
+    GameObject* sun = engine.activeScene().CreateGameObject("Sun");
+    sun->transform()->SetRotation(Quaternion::Euler(50, 0, 0));
+    auto* light = sun->AddComponent<Light>(LightType::Directional);
+    light->shadows = true;
+    Quad(std::make_shared<Material>("Grey", Color::grey()), 3.0f);
+    engine.Step(1.0f / 60.0f);
+    auto centre = Pixel(100, 50);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 60) << "lit, not black or NaN";
 }
 
 } // namespace

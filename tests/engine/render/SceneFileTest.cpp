@@ -2,11 +2,14 @@
 // terrain files are refused with a message saying what is wrong.
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/HeadlessBackend.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshAsset.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Terrain.h"
 #include "engine/render/TerrainDataAsset.h"
 #include "engine/scene/AssetDatabase.h"
@@ -61,6 +64,26 @@ TEST(SceneFile, TestSceneLoadsWithItsRenderComponents) {
     ASSERT_TRUE(hills && hills->terrainData);
     EXPECT_EQ(hills->terrainData->alphamapLayers(), 2);
     EXPECT_GT(hills->GetMesh()->vertexCount(), 1000);
+}
+
+TEST(SceneFile, RenderSettingsSetTheLookAndReportBadValues) {
+    Engine engine;
+    auto* system = engine.AddSystem(std::make_unique<RenderSystem>(std::make_unique<HeadlessBackend>()));
+    AssetDatabase db{CRUMPLE_SOURCE_DIR "/assets"};
+    auto doc =
+        nlohmann::json::parse(R"({"objects": [{"name": "Look", "components": [{"type": "RenderSettings",
+        "fields": {"environment": {"fogDensity": 0.02, "skyZenith": "#102030", "shadowDistance": "far"}}}]}]})");
+    LogCapture log;
+    int errors = 0;
+    auto scene = SceneLoader::ReadScene(db, doc, "look.json", "look", -1, &errors);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(log.Contains("shadowDistance", LogLevel::Error));
+    engine.ReplaceActiveScene(std::move(scene));
+    EXPECT_FLOAT_EQ(system->environment.fogDensity, 0.02f);
+    EXPECT_NEAR(system->environment.skyZenith.b, 0x30 / 255.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(system->environment.shadowDistance, RenderEnvironment{}.shadowDistance)
+        << "bad value skipped";
 }
 
 TEST(SceneFile, BadMeshFilesAreRefusedWithTheReason) {
