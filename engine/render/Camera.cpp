@@ -2,6 +2,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
 #include <algorithm>
+#include <cmath>
 
 namespace crumple {
 
@@ -65,9 +66,11 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
 }
 
 Matrix4x4 Camera::projectionMatrix() const {
-    float fov = std::clamp(fieldOfView, 0.01f, 179.0f);
-    float n = std::max(nearClipPlane, 1e-4f);
-    float f = std::max(farClipPlane, n * 1.001f);
+    // Values written by game code (a speed-driven field of view) may be NaN: fall back, never a NaN matrix.
+    auto finiteOr = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+    float fov = std::clamp(finiteOr(fieldOfView, 60.0f), 0.01f, 179.0f);
+    float n = std::max(finiteOr(nearClipPlane, 0.3f), 1e-4f);
+    float f = std::max(finiteOr(farClipPlane, 1000.0f), n * 1.001f);
     return Matrix4x4::Perspective(fov, aspect(), n, f);
 }
 

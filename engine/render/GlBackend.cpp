@@ -49,6 +49,13 @@ float FogDensity(const RenderEnvironment& env) {
     return std::isfinite(env.fogDensity) ? std::max(env.fogDensity, 0.0f) : 0.0f;
 }
 
+// A light with a value that is not a number would stain every pixel it reaches: such lights are left out.
+bool UsableLight(const Light& l) {
+    bool finite = std::isfinite(l.color.r) && std::isfinite(l.color.g) && std::isfinite(l.color.b) &&
+                  std::isfinite(l.intensity) && std::isfinite(l.range) && std::isfinite(l.spotAngle);
+    return finite && l.intensity > 0.0f && l.range > 0.0f;
+}
+
 const Light* FindSun(const RenderFrame& frame) {
     for (const Light* l : frame.lights)
         if (l->type == LightType::Directional) return l;
@@ -259,6 +266,9 @@ void GlBackend::Render(const RenderFrame& frame) {
     const Light* sun = FindSun(frame);
     sunDir_ = sun ? sun->transform()->forward().normalized() : Vector3(0.3f, -1.0f, 0.4f).normalized();
     sunColor_ = sun ? Vector3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity : Vector3::zero();
+    if (!sunColor_.IsFinite()) sunColor_ = Vector3::zero();
+    if (!sunDir_.IsFinite() || sunDir_.sqrMagnitude() < 0.5f)
+        sunDir_ = Vector3(0.3f, -1.0f, 0.4f).normalized();
 
     std::vector<Draw> draws;
     CollectDraws(frame, draws);
@@ -397,7 +407,7 @@ void GlBackend::SetupLitProgram(const RenderFrame& frame, const Camera& camera, 
     // The nearest point and spot lights to the camera.
     std::vector<const Light*> locals;
     for (const Light* l : frame.lights)
-        if (l->type != LightType::Directional && l->intensity > 0.0f && l->range > 0.0f) locals.push_back(l);
+        if (l->type != LightType::Directional && UsableLight(*l)) locals.push_back(l);
     std::sort(locals.begin(), locals.end(), [camPos](const Light* a, const Light* b) {
         return (a->transform()->position() - camPos).sqrMagnitude() <
                (b->transform()->position() - camPos).sqrMagnitude();

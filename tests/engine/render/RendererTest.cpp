@@ -10,6 +10,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace crumple::test {
@@ -188,6 +189,9 @@ TEST(CameraMath, ViewportRectAndProjection) {
     Vector3 right = c->WorldToScreenPoint({1, 1, 10});
     EXPECT_GT(right.x, 500) << "+X is right on screen";
     EXPECT_GT(right.y, 250) << "+Y is up";
+    c->fieldOfView = NAN;
+    EXPECT_TRUE(c->WorldToScreenPoint({1, 1, 10}).IsFinite()) << "a NaN field of view falls back";
+    c->fieldOfView = 60;
     float before = c->WorldToViewportPoint({1, 0, 10}).x;
     c->fieldOfView = 30;
     EXPECT_GT(c->WorldToViewportPoint({1, 0, 10}).x, before) << "narrower field of view magnifies";
