@@ -6,6 +6,11 @@ namespace crumple {
 class BoxCollider final : public Collider {
     CRUMPLE_COMPONENT(BoxCollider)
 public:
+    static void Fields(FieldSet<BoxCollider>& f) {
+        f.Base<Collider>();
+        f.AddProperty("center", &BoxCollider::center, &BoxCollider::SetCenter);
+        f.AddProperty("size", &BoxCollider::size, &BoxCollider::SetSize);
+    }
     // Centre and full size in the object's local space.
     Vector3 center() const { return center_; }
     void SetCenter(Vector3 c);

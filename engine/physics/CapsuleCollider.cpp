@@ -1,9 +1,12 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/scene/FieldRegistry.h"
 #include <cmath>
 
 namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(CapsuleCollider)
 
 void CapsuleCollider::SetCenter(Vector3 c) {
     if (!c.IsFinite()) return Log::Error("[{0}] CapsuleCollider center is not finite", name());

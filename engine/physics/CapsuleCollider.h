@@ -6,6 +6,13 @@ namespace crumple {
 class CapsuleCollider final : public Collider {
     CRUMPLE_COMPONENT(CapsuleCollider)
 public:
+    static void Fields(FieldSet<CapsuleCollider>& f) {
+        f.Base<Collider>();
+        f.AddProperty("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter);
+        f.AddProperty("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius);
+        f.AddProperty("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight);
+        f.AddProperty("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection);
+    }
     Vector3 center() const { return center_; }
     void SetCenter(Vector3 c);
     float radius() const { return radius_; }

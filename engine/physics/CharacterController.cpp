@@ -3,11 +3,14 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/FieldRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include <cmath>
 
 namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(CharacterController)
 namespace {
 
 constexpr int kSlideIterations = 4;

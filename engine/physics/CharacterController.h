@@ -13,6 +13,17 @@ struct CollisionFlags {
 class CharacterController final : public Collider {
     CRUMPLE_COMPONENT(CharacterController)
 public:
+    static void Fields(FieldSet<CharacterController>& f) {
+        f.Base<Collider>();
+        f.AddProperty("center", &CharacterController::center, &CharacterController::SetCenter);
+        f.AddProperty("radius", &CharacterController::radius, &CharacterController::SetRadius);
+        f.AddProperty("height", &CharacterController::height, &CharacterController::SetHeight);
+        f.AddProperty("slopeLimit", &CharacterController::slopeLimit, &CharacterController::SetSlopeLimit);
+        f.AddProperty("stepOffset", &CharacterController::stepOffset, &CharacterController::SetStepOffset);
+        f.AddProperty("skinWidth", &CharacterController::skinWidth, &CharacterController::SetSkinWidth);
+        f.AddProperty("minMoveDistance", &CharacterController::minMoveDistance,
+                      &CharacterController::SetMinMoveDistance);
+    }
     CharacterController() = default;
     CharacterController(const CharacterController& other);
     ~CharacterController() override;

@@ -6,6 +6,7 @@
 #include "engine/physics/NoCopy.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FieldSet.h"
 #include <memory>
 
 class btCollisionShape;
@@ -37,6 +38,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+    static void Fields(FieldSet<Collider>& f) {
+        f.AddProperty("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
+        f.AddProperty("material", &Collider::material, &Collider::SetMaterial);
+    }
 
 protected:
     // The Bullet shape in the collider's own frame, with the object's world scale `scale` baked in, or null

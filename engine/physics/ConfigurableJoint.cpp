@@ -1,8 +1,13 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/core/Log.h"
+#include "engine/scene/FieldRegistry.h"
 #include <cmath>
 
 namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(ConfigurableJoint)
+CRUMPLE_REGISTER_ENUM(ConfigurableJointMotion, {"Locked", ConfigurableJointMotion::Locked},
+                      {"Limited", ConfigurableJointMotion::Limited}, {"Free", ConfigurableJointMotion::Free})
 namespace {
 bool Finite(const SoftJointLimit& l) {
     return std::isfinite(l.limit) && std::isfinite(l.bounciness);

@@ -11,6 +11,37 @@ enum class ConfigurableJointMotion { Locked = 0, Limited = 1, Free = 2 };
 class ConfigurableJoint final : public Joint {
     CRUMPLE_COMPONENT(ConfigurableJoint)
 public:
+    static void Fields(FieldSet<ConfigurableJoint>& f) {
+        f.Base<Joint>();
+        f.AddProperty("secondaryAxis", &ConfigurableJoint::secondaryAxis,
+                      &ConfigurableJoint::SetSecondaryAxis);
+        f.AddProperty("configuredInWorldSpace", &ConfigurableJoint::configuredInWorldSpace,
+                      &ConfigurableJoint::SetConfiguredInWorldSpace);
+        f.AddProperty("xMotion", &ConfigurableJoint::xMotion, &ConfigurableJoint::SetXMotion);
+        f.AddProperty("yMotion", &ConfigurableJoint::yMotion, &ConfigurableJoint::SetYMotion);
+        f.AddProperty("zMotion", &ConfigurableJoint::zMotion, &ConfigurableJoint::SetZMotion);
+        f.AddProperty("angularXMotion", &ConfigurableJoint::angularXMotion,
+                      &ConfigurableJoint::SetAngularXMotion);
+        f.AddProperty("angularYMotion", &ConfigurableJoint::angularYMotion,
+                      &ConfigurableJoint::SetAngularYMotion);
+        f.AddProperty("angularZMotion", &ConfigurableJoint::angularZMotion,
+                      &ConfigurableJoint::SetAngularZMotion);
+        f.AddProperty("linearLimit", &ConfigurableJoint::linearLimit, &ConfigurableJoint::SetLinearLimit);
+        f.AddProperty("linearLimitSpring", &ConfigurableJoint::linearLimitSpring,
+                      &ConfigurableJoint::SetLinearLimitSpring);
+        f.AddProperty("lowAngularXLimit", &ConfigurableJoint::lowAngularXLimit,
+                      &ConfigurableJoint::SetLowAngularXLimit);
+        f.AddProperty("highAngularXLimit", &ConfigurableJoint::highAngularXLimit,
+                      &ConfigurableJoint::SetHighAngularXLimit);
+        f.AddProperty("angularYLimit", &ConfigurableJoint::angularYLimit,
+                      &ConfigurableJoint::SetAngularYLimit);
+        f.AddProperty("angularZLimit", &ConfigurableJoint::angularZLimit,
+                      &ConfigurableJoint::SetAngularZLimit);
+        f.AddProperty("angularXLimitSpring", &ConfigurableJoint::angularXLimitSpring,
+                      &ConfigurableJoint::SetAngularXLimitSpring);
+        f.AddProperty("angularYZLimitSpring", &ConfigurableJoint::angularYZLimitSpring,
+                      &ConfigurableJoint::SetAngularYZLimitSpring);
+    }
     Vector3 secondaryAxis() const { return secondaryAxis_; }
     void SetSecondaryAxis(Vector3 a);
     // When set, the axes are in world space instead of the own object's space.

@@ -1,9 +1,12 @@
 #include "engine/physics/HingeJoint.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/scene/FieldRegistry.h"
 #include <cmath>
 
 namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(HingeJoint)
 namespace {
 bool Finite(std::initializer_list<float> values) {
     for (float v : values)

@@ -7,6 +7,15 @@ namespace crumple {
 class HingeJoint final : public Joint {
     CRUMPLE_COMPONENT(HingeJoint)
 public:
+    static void Fields(FieldSet<HingeJoint>& f) {
+        f.Base<Joint>();
+        f.AddProperty("useLimits", &HingeJoint::useLimits, &HingeJoint::SetUseLimits);
+        f.AddProperty("limits", &HingeJoint::limits, &HingeJoint::SetLimits);
+        f.AddProperty("useSpring", &HingeJoint::useSpring, &HingeJoint::SetUseSpring);
+        f.AddProperty("spring", &HingeJoint::spring, &HingeJoint::SetSpring);
+        f.AddProperty("useMotor", &HingeJoint::useMotor, &HingeJoint::SetUseMotor);
+        f.AddProperty("motor", &HingeJoint::motor, &HingeJoint::SetMotor);
+    }
     bool useLimits() const { return useLimits_; }
     void SetUseLimits(bool value);
     JointLimits limits() const { return limits_; }

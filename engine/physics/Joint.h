@@ -8,7 +8,9 @@
 #include "engine/core/Vector3.h"
 #include "engine/physics/JointTypes.h"
 #include "engine/physics/NoCopy.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FieldSet.h"
 
 namespace crumple {
 
@@ -54,6 +56,18 @@ public:
     bool isBroken() const { return broken_; }
 
     Action<float> OnJointBreakAction;
+
+    static void Fields(FieldSet<Joint>& f) {
+        f.Add("connectedBody", &Joint::connectedBody_);
+        f.AddProperty("anchor", &Joint::anchor, &Joint::SetAnchor);
+        f.AddProperty("connectedAnchor", &Joint::connectedAnchor, &Joint::SetConnectedAnchor);
+        f.AddProperty("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor,
+                      &Joint::SetAutoConfigureConnectedAnchor);
+        f.AddProperty("axis", &Joint::axis, &Joint::SetAxis);
+        f.AddProperty("breakForce", &Joint::breakForce, &Joint::SetBreakForce);
+        f.AddProperty("breakTorque", &Joint::breakTorque, &Joint::SetBreakTorque);
+        f.AddProperty("enableCollision", &Joint::enableCollision, &Joint::SetEnableCollision);
+    }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -1,5 +1,6 @@
 #pragma once
 // Plain value records shared by the joints and the wheel collider's suspension.
+#include "engine/scene/FieldSet.h"
 #include <limits>
 
 namespace crumple {
@@ -11,6 +12,11 @@ struct JointSpring {
     float spring = 0.0f;
     float damper = 0.0f;
     float targetPosition = 0.0f;
+    static void Fields(FieldSet<JointSpring>& f) {
+        f.Add("spring", &JointSpring::spring);
+        f.Add("damper", &JointSpring::damper);
+        f.Add("targetPosition", &JointSpring::targetPosition);
+    }
 };
 
 // Hinge angle limits in degrees; `bounciness` 0..1 is the restitution at the stops.
@@ -18,6 +24,11 @@ struct JointLimits {
     float min = 0.0f;
     float max = 0.0f;
     float bounciness = 0.0f;
+    static void Fields(FieldSet<JointLimits>& f) {
+        f.Add("min", &JointLimits::min);
+        f.Add("max", &JointLimits::max);
+        f.Add("bounciness", &JointLimits::bounciness);
+    }
 };
 
 // Drives a hinge towards `targetVelocity` (degrees per second) with at most `force` (N·m).
@@ -25,18 +36,31 @@ struct JointMotor {
     float targetVelocity = 0.0f;
     float force = 0.0f;
     bool freeSpin = false;
+    static void Fields(FieldSet<JointMotor>& f) {
+        f.Add("targetVelocity", &JointMotor::targetVelocity);
+        f.Add("force", &JointMotor::force);
+        f.Add("freeSpin", &JointMotor::freeSpin);
+    }
 };
 
 // A configurable joint's limit: metres for the linear limit, degrees for the angular ones.
 struct SoftJointLimit {
     float limit = 0.0f;
     float bounciness = 0.0f;
+    static void Fields(FieldSet<SoftJointLimit>& f) {
+        f.Add("limit", &SoftJointLimit::limit);
+        f.Add("bounciness", &SoftJointLimit::bounciness);
+    }
 };
 
 // Softens a limit: 0 spring means a hard stop; otherwise the stop acts as spring (N/m or N·m/rad) and damper.
 struct SoftJointLimitSpring {
     float spring = 0.0f;
     float damper = 0.0f;
+    static void Fields(FieldSet<SoftJointLimitSpring>& f) {
+        f.Add("spring", &SoftJointLimitSpring::spring);
+        f.Add("damper", &SoftJointLimitSpring::damper);
+    }
 };
 
 inline constexpr float kUnbreakable = std::numeric_limits<float>::infinity();

@@ -1,10 +1,13 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/scene/FieldRegistry.h"
 #include <LinearMath/btConvexHullComputer.h>
 #include <cmath>
 
 namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(MeshCollider)
 namespace {
 
 // Bullet's triangle mesh points into its vertex and index arrays: keep them with the shape.

@@ -11,6 +11,10 @@ namespace crumple {
 class MeshCollider final : public Collider {
     CRUMPLE_COMPONENT(MeshCollider)
 public:
+    static void Fields(FieldSet<MeshCollider>& f) {
+        f.Base<Collider>();
+        f.AddProperty("convex", &MeshCollider::convex, &MeshCollider::SetConvex);
+    }
     using VertexList = std::shared_ptr<const std::vector<Vector3>>;
     using IndexList = std::shared_ptr<const std::vector<int>>;
 

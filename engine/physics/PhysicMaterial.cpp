@@ -1,7 +1,13 @@
 #include "engine/physics/PhysicMaterial.h"
+#include "engine/scene/FieldRegistry.h"
 #include <algorithm>
 
 namespace crumple {
+
+CRUMPLE_REGISTER_ENUM(PhysicMaterialCombine, {"Average", PhysicMaterialCombine::Average},
+                      {"Minimum", PhysicMaterialCombine::Minimum},
+                      {"Multiply", PhysicMaterialCombine::Multiply},
+                      {"Maximum", PhysicMaterialCombine::Maximum})
 
 float PhysicMaterial::Combine(float a, float b, PhysicMaterialCombine modeA, PhysicMaterialCombine modeB) {
     switch (std::max(modeA, modeB)) {

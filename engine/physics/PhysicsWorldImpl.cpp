@@ -664,6 +664,76 @@ struct RayCallback : public btCollisionWorld::RayResultCallback {
 
 } // namespace
 
+namespace {
+
+struct CandidateCollector : public btBroadphaseAabbCallback {
+    const btCollisionObject* ignore;
+    std::vector<const btCollisionObject*>& out;
+    CandidateCollector(const btCollisionObject* i, std::vector<const btCollisionObject*>& o)
+        : ignore(i), out(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o != ignore && o->getUserPointer() && o->hasContactResponse()) out.push_back(o);
+        return true;
+    }
+};
+
+} // namespace
+
+void PhysicsWorldImpl::CollectRayCandidates(const btVector3& aabbMin, const btVector3& aabbMax,
+                                            const btCollisionObject* ignore,
+                                            std::vector<const btCollisionObject*>& out) {
+    out.clear();
+    CandidateCollector collector(ignore, out);
+    broadphase.aabbTest(aabbMin, aabbMax, collector);
+    // Broadphase order depends on tree balancing; the nearest hit does not, ties aside: keep it stable.
+    std::sort(out.begin(), out.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+}
+
+bool PhysicsWorldImpl::RayAgainst(const std::vector<const btCollisionObject*>& candidates, Vector3 origin,
+                                  Vector3 direction, float length, int layerMask, RaycastHit& hit) {
+    btVector3 from = ToBt(origin), dir = ToBt(direction), to = from + dir * length;
+    bool found = false;
+    float best = length;
+    for (const btCollisionObject* o : candidates) {
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE) {
+            // Planes are the usual ground: intersect them directly.
+            Collider* c = ColliderOf(o, -1);
+            if (!c || !((layerMask >> c->layer()) & 1)) continue;
+            auto* plane = static_cast<const btStaticPlaneShape*>(shape);
+            const btTransform& t = o->getWorldTransform();
+            btVector3 n = t.getBasis() * plane->getPlaneNormal();
+            float constant = plane->getPlaneConstant() + n.dot(t.getOrigin());
+            float along = n.dot(dir);
+            if (std::fabs(along) < 1e-8f) continue;
+            float distance = (constant - n.dot(from)) / along;
+            if (distance <= 1e-5f || distance >= best) continue;
+            best = distance;
+            found = true;
+            hit.point = FromBt(from + dir * distance);
+            hit.normal = FromBt(along < 0 ? n : -n);
+            hit.distance = distance;
+            hit.collider = c;
+            hit.rigidbody = BodyOf(o);
+            hit.triangleIndex = -1;
+            continue;
+        }
+        btVector3 shortTo = from + dir * best;
+        RayCallback cb(*this, layerMask, false, nullptr, from, shortTo, best, nullptr);
+        btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), shortTo);
+        btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o), shape,
+                                        o->getWorldTransform(), cb);
+        if (!cb.found || cb.best.distance >= best) continue;
+        best = cb.best.distance;
+        hit = cb.best;
+        found = true;
+    }
+    return found;
+}
+
 bool PhysicsWorldImpl::RayQuery(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                 bool hitTriggers, std::vector<RaycastHit>* all, RaycastHit* nearest,
                                 const btCollisionObject* ignoreBody) {

@@ -157,6 +157,11 @@ struct PhysicsWorldImpl {
     void WriteBodyPose(Rigidbody& rb);
     bool RayQuery(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, bool hitTriggers,
                   std::vector<RaycastHit>* all, RaycastHit* nearest, const btCollisionObject* ignoreBody);
+    // Wheel rays: the solid objects in a box gathered once per vehicle, then each ray against them.
+    void CollectRayCandidates(const btVector3& aabbMin, const btVector3& aabbMax,
+                              const btCollisionObject* ignore, std::vector<const btCollisionObject*>& out);
+    bool RayAgainst(const std::vector<const btCollisionObject*>& candidates, Vector3 origin,
+                    Vector3 direction, float length, int layerMask, RaycastHit& hit);
     void RemoveBodyFromWorld(Rigidbody& rb);
     void DetachJointsOf(Rigidbody& rb);
 };

@@ -6,6 +6,9 @@ namespace crumple {
 
 class PlaneCollider final : public Collider {
     CRUMPLE_COMPONENT(PlaneCollider)
+public:
+    static void Fields(FieldSet<PlaneCollider>& f) { f.Base<Collider>(); }
+
 protected:
     std::unique_ptr<btCollisionShape> CreateShape(Vector3 scale) const override;
 };

@@ -3,10 +3,20 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Transform.h"
 #include <cmath>
 
 namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(Rigidbody)
+CRUMPLE_REGISTER_ENUM(RigidbodyInterpolation, {"None", RigidbodyInterpolation::None},
+                      {"Interpolate", RigidbodyInterpolation::Interpolate},
+                      {"Extrapolate", RigidbodyInterpolation::Extrapolate})
+CRUMPLE_REGISTER_ENUM(CollisionDetectionMode, {"Discrete", CollisionDetectionMode::Discrete},
+                      {"Continuous", CollisionDetectionMode::Continuous},
+                      {"ContinuousDynamic", CollisionDetectionMode::ContinuousDynamic},
+                      {"ContinuousSpeculative", CollisionDetectionMode::ContinuousSpeculative})
 namespace {
 btRigidBody* BodyOf(const NoCopy<BodyState>& s) {
     return s ? s->body.get() : nullptr;

@@ -6,6 +6,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/physics/NoCopy.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FieldSet.h"
 
 namespace crumple {
 
@@ -42,6 +43,19 @@ struct RigidbodyConstraints {
 class Rigidbody final : public Component {
     CRUMPLE_COMPONENT(Rigidbody)
 public:
+    static void Fields(FieldSet<Rigidbody>& f) {
+        f.AddProperty("mass", &Rigidbody::mass, &Rigidbody::SetMass);
+        f.AddProperty("drag", &Rigidbody::drag, &Rigidbody::SetDrag);
+        f.AddProperty("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag);
+        f.AddProperty("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity);
+        f.AddProperty("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic);
+        f.AddProperty("interpolation", &Rigidbody::interpolation, &Rigidbody::SetInterpolation);
+        f.AddProperty("collisionDetectionMode", &Rigidbody::collisionDetectionMode,
+                      &Rigidbody::SetCollisionDetectionMode);
+        f.AddProperty("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints);
+        f.AddProperty("maxAngularVelocity", &Rigidbody::maxAngularVelocity,
+                      &Rigidbody::SetMaxAngularVelocity);
+    }
     Rigidbody() = default;
     Rigidbody(const Rigidbody& other);
     ~Rigidbody() override;

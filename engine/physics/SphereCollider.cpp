@@ -1,9 +1,12 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/scene/FieldRegistry.h"
 #include <cmath>
 
 namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(SphereCollider)
 
 void SphereCollider::SetCenter(Vector3 c) {
     if (!c.IsFinite()) return Log::Error("[{0}] SphereCollider center is not finite", name());

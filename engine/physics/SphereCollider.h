@@ -6,6 +6,11 @@ namespace crumple {
 class SphereCollider final : public Collider {
     CRUMPLE_COMPONENT(SphereCollider)
 public:
+    static void Fields(FieldSet<SphereCollider>& f) {
+        f.Base<Collider>();
+        f.AddProperty("center", &SphereCollider::center, &SphereCollider::SetCenter);
+        f.AddProperty("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
+    }
     Vector3 center() const { return center_; }
     void SetCenter(Vector3 c);
     // Scaled by the largest component of the object's world scale.

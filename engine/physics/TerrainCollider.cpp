@@ -1,12 +1,15 @@
 #include "engine/physics/TerrainCollider.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Transform.h"
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <algorithm>
 #include <cmath>
 
 namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(TerrainCollider)
 namespace {
 
 struct HeightDataHolder {

@@ -10,6 +10,7 @@ namespace crumple {
 class TerrainCollider final : public Collider {
     CRUMPLE_COMPONENT(TerrainCollider)
 public:
+    static void Fields(FieldSet<TerrainCollider>& f) { f.Base<Collider>(); }
     // Returns false (and keeps the old data) when the grid is smaller than 2 × 2, the list does not match,
     // a height is not finite or the size is not positive.
     bool SetHeights(int samplesX, int samplesZ, std::vector<float> heights, Vector3 size);

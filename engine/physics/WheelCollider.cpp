@@ -3,11 +3,14 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelVehicle.h"
+#include "engine/scene/FieldRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include <cmath>
 
 namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(WheelCollider)
 namespace {
 bool Finite(std::initializer_list<float> values) {
     for (float v : values)

@@ -25,6 +25,13 @@ struct WheelFrictionCurve {
     float stiffness = 1.0f;
 
     float Evaluate(float slip) const; // |slip| is used
+    static void Fields(FieldSet<WheelFrictionCurve>& f) {
+        f.Add("extremumSlip", &WheelFrictionCurve::extremumSlip);
+        f.Add("extremumValue", &WheelFrictionCurve::extremumValue);
+        f.Add("asymptoteSlip", &WheelFrictionCurve::asymptoteSlip);
+        f.Add("asymptoteValue", &WheelFrictionCurve::asymptoteValue);
+        f.Add("stiffness", &WheelFrictionCurve::stiffness);
+    }
 };
 
 // The wheel's contact this fixed step.
@@ -42,6 +49,23 @@ struct WheelHit {
 class WheelCollider final : public Collider {
     CRUMPLE_COMPONENT(WheelCollider)
 public:
+    static void Fields(FieldSet<WheelCollider>& f) {
+        f.Base<Collider>();
+        f.AddProperty("center", &WheelCollider::center, &WheelCollider::SetCenter);
+        f.AddProperty("radius", &WheelCollider::radius, &WheelCollider::SetRadius);
+        f.AddProperty("suspensionDistance", &WheelCollider::suspensionDistance,
+                      &WheelCollider::SetSuspensionDistance);
+        f.AddProperty("mass", &WheelCollider::mass, &WheelCollider::SetMass);
+        f.AddProperty("wheelDampingRate", &WheelCollider::wheelDampingRate,
+                      &WheelCollider::SetWheelDampingRate);
+        f.AddProperty("forceAppPointDistance", &WheelCollider::forceAppPointDistance,
+                      &WheelCollider::SetForceAppPointDistance);
+        f.AddProperty("suspensionSpring", &WheelCollider::suspensionSpring,
+                      &WheelCollider::SetSuspensionSpring);
+        f.AddProperty("forwardFriction", &WheelCollider::forwardFriction, &WheelCollider::SetForwardFriction);
+        f.AddProperty("sidewaysFriction", &WheelCollider::sidewaysFriction,
+                      &WheelCollider::SetSidewaysFriction);
+    }
     WheelCollider() = default;
     WheelCollider(const WheelCollider& other);
     ~WheelCollider() override;

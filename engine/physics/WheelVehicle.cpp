@@ -15,15 +15,36 @@ constexpr float kThrottleEpsilon = 1e-3f; // N·m: smaller motor torques count a
 constexpr float kMinSlipSpeedFree = 4.0f;
 constexpr float kSlipSpeedWithTorque = 0.1f;
 
-float Sign(float x) {
-    return x < 0.0f ? -1.0f : (x > 0.0f ? 1.0f : 0.0f);
+// ±1 without a branch (slips hover around zero at cruise, so a branch would mispredict); callers only use
+// it where the magnitude it multiplies is zero at zero.
+inline float Sign(float x) {
+    return std::copysign(1.0f, x);
 }
 
 float CurvePeak(const WheelFrictionCurve& c) {
     return std::max(c.extremumValue, c.asymptoteValue);
 }
 
+// atan to about 1e-5 rad without the library call; Estrin's scheme keeps the dependency chain short
+// (the sub-step loop is latency bound).
+inline float FastAtan(float x) {
+    float a = std::fabs(x);
+    bool big = a > 1.0f;
+    float t = big ? 1.0f / a : a;
+    float t2 = t * t;
+    float t4 = t2 * t2;
+    float t8 = t4 * t4;
+    float p01 = 0.99997726f + t2 * -0.33262347f;
+    float p23 = 0.19354346f + t2 * -0.11643287f;
+    float p45 = 0.05265332f + t2 * -0.01172120f;
+    float p = t * ((p01 + t4 * p23) + t8 * p45);
+    float r = big ? 1.5707963f - p : p;
+    return std::copysign(r, x);
+}
+
 } // namespace
+
+namespace {} // namespace
 
 void WheelVehicle::Arrays::Resize(size_t n) {
     for (auto* v :
@@ -119,18 +140,34 @@ void WheelVehicle::CastRays() {
     size_t n = wheels_.size();
     if (a_.grounded.size() != n) a_.Resize(n);
     const btCollisionObject* self = body_->state()->body.get();
+    // One broadphase query for the box around all the vehicle's rays.
+    btVector3 mn(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), mx = -mn;
     for (size_t i = 0; i < n; ++i) {
         WheelCollider& w = *wheels_[i];
-        WheelState& s = *w.state();
         Transform* t = w.transform();
         Vector3 up = t->up();
         Vector3 top = t->TransformPoint(w.center());
         float r = w.radius(), d = w.suspensionDistance();
+        btVector3 a = ToBt(top + up * r), b = ToBt(top - up * (d + r));
+        mn.setMin(a);
+        mn.setMin(b);
+        mx.setMax(a);
+        mx.setMax(b);
+        a_.up[i] = ToBt(up);
+        a_.contact[i] = ToBt(top); // the mount, until the ray says where the ground is
+    }
+    world_.CollectRayCandidates(mn, mx, self, candidates_);
+    for (size_t i = 0; i < n; ++i) {
+        WheelCollider& w = *wheels_[i];
+        WheelState& s = *w.state();
+        Transform* t = w.transform();
+        Vector3 up = FromBt(a_.up[i]);
+        Vector3 top = FromBt(a_.contact[i]);
+        float r = w.radius(), d = w.suspensionDistance();
         RaycastHit hit;
         int mask = world_.owner.GetLayerCollisionMask(w.layer());
-        bool found = world_.RayQuery(top + up * r, -up, d + 2.0f * r, mask, false, nullptr, &hit, self);
+        bool found = world_.RayAgainst(candidates_, top + up * r, -up, d + 2.0f * r, mask, hit);
         a_.grounded[i] = found;
-        a_.up[i] = ToBt(up);
         a_.radius[i] = r;
         a_.maxCompression[i] = d;
         // Target position: 0 = fully compressed, 1 = fully extended.
@@ -246,99 +283,106 @@ void WheelVehicle::Simulate(float dt) {
     btVector3 gravityDir = b.getGravity().length2() > 0 ? b.getGravity().normalized() : btVector3(0, -1, 0);
     float g = b.getGravity().length();
 
+    fast_.clear();
     for (size_t i = 0; i < n; ++i) {
         a_.contactOffset[i] = a_.contact[i] - com;
         a_.appOffset[i] = a_.appOffset[i] - com;
         a_.weightAlong[i] = a_.sprung[i] * g * std::max(0.0f, -gravityDir.dot(a_.up[i]));
-        float stiff = a_.fCurve[i].stiffness;
-        a_.stiffF[i] = std::max(0.0f, stiff);
+        a_.stiffF[i] = std::max(0.0f, a_.fCurve[i].stiffness);
         a_.stiffS[i] = std::max(0.0f, a_.sCurve[i].stiffness);
+        float r = a_.radius[i];
+        PerWheel p;
+        p.fCurve = FastCurve(a_.fCurve[i]);
+        p.sCurve = FastCurve(a_.sCurve[i]);
+        p.massOverH = a_.sprung[i] / h;
+        p.invLongitudinal = 1.0f / (h * (1.0f / a_.sprung[i] + r * r * a_.invInertia[i]));
+        p.spinGain = h * a_.invInertia[i];
+        p.spinDamping = 1.0f / (1.0f + a_.damping[i] * h * a_.invInertia[i]);
+        p.brakeStep = p.spinGain * a_.brake[i];
+        p.torqued = std::fabs(a_.motor[i]) > kThrottleEpsilon;
+        p.maxF = CurvePeak(a_.fCurve[i]) * a_.stiffF[i];
+        p.maxS = CurvePeak(a_.sCurve[i]) * a_.stiffS[i];
+        fast_.push_back(p);
     }
 
     btVector3 v = v0, w = w0;
     for (int step = 0; step < steps; ++step) {
         btVector3 force(0, 0, 0), torque(0, 0, 0);
         for (size_t i = 0; i < n; ++i) {
-            float invI = a_.invInertia[i];
+            const PerWheel& p = fast_[i];
             float r = a_.radius[i];
+            float om = a_.omega[i];
             if (!a_.grounded[i]) {
                 // Free wheel: motor, brake and bearing damping only.
-                float om = a_.omega[i] + h * invI * a_.motor[i];
-                float brakeStep = h * invI * a_.brake[i];
-                om = std::fabs(om) <= brakeStep ? 0.0f : om - Sign(om) * brakeStep;
-                a_.omega[i] = om / (1.0f + a_.damping[i] * h * invI);
+                om += p.spinGain * a_.motor[i];
+                om = std::fabs(om) <= p.brakeStep ? 0.0f : om - Sign(om) * p.brakeStep;
+                a_.omega[i] = om * p.spinDamping;
                 continue;
             }
             btVector3 vc = v + w.cross(a_.contactOffset[i]) - a_.hitVelocity[i];
-            const btVector3& up = a_.up[i];
-            float compressionSpeed = -vc.dot(up);
+            float compressionSpeed = -vc.dot(a_.up[i]);
             float c = a_.compression[i] + compressionSpeed * h;
             a_.compression[i] = c;
-            float m = a_.sprung[i];
             float suspension = a_.weightAlong[i] + a_.spring[i] * (c - a_.restCompression[i]) +
                                a_.damper[i] * compressionSpeed;
-            if (c > a_.maxCompression[i] && compressionSpeed > 0.0f) {
-                // Hard stop: the bump stop takes what the spring cannot, within this sub-step.
-                suspension = std::max(suspension, a_.weightAlong[i] + m * compressionSpeed / h);
-            }
-            suspension = std::max(0.0f, suspension);
-            if (c < 0.0f) suspension = 0.0f; // the wheel has left the ground within the step
+            // Hard stop: the bump stop takes what the spring cannot, within this sub-step.
+            if (c > a_.maxCompression[i] && compressionSpeed > 0.0f)
+                suspension = std::max(suspension, a_.weightAlong[i] + p.massOverH * compressionSpeed);
+            suspension = c < 0.0f ? 0.0f : std::max(0.0f, suspension); // c < 0: off the ground in the step
             a_.load[i] = suspension;
 
             float vf = vc.dot(a_.fwd[i]);
             float vs = vc.dot(a_.side[i]);
-            float rim = a_.omega[i] * r;
+            float rim = om * r;
+            float maxFx = p.maxF * suspension;
+            float maxFy = p.maxS * suspension;
+            float limitFx = std::fabs(vf - rim) * p.invLongitudinal;
+            float limitFy = std::fabs(vs) * p.massOverH;
             float fx, fy;
-            float maxFx = CurvePeak(a_.fCurve[i]) * a_.stiffF[i] * suspension;
-            float maxFy = CurvePeak(a_.sCurve[i]) * a_.stiffS[i] * suspension;
-            float limitFx = std::fabs(vf - rim) / (h * (1.0f / m + r * r * invI));
-            float limitFy = std::fabs(vs) * m / h;
             if (sticky_) {
                 // At rest the contact is held: no slip sideways, and none along the wheel when braked.
                 fy = -Sign(vs) * std::min(limitFy, maxFy);
-                fx = a_.braked[i] ? -Sign(vf) * std::min(std::fabs(vf) * m / h, maxFx) : 0.0f;
-                if (a_.braked[i]) a_.omega[i] = 0.0f;
+                fx = a_.braked[i] ? -Sign(vf) * std::min(std::fabs(vf) * p.massOverH, maxFx) : 0.0f;
                 a_.slipF[i] = 0.0f;
                 a_.slipS[i] = 0.0f;
             } else {
-                float ground = std::max(std::fabs(vf), std::fabs(rim));
-                bool torqued = std::fabs(a_.motor[i]) > kThrottleEpsilon;
-                float denominator = torqued ? ground + kSlipSpeedWithTorque
-                                            : std::max(ground + kSlipSpeedWithTorque, kMinSlipSpeedFree);
-                float slipF = (vf - rim) / denominator;
-                float slipS = std::atan(vs / (std::fabs(vf) + 1.0f));
+                float ground = std::max(std::fabs(vf), std::fabs(rim)) + kSlipSpeedWithTorque;
+                float dF = p.torqued ? ground : std::max(ground, kMinSlipSpeedFree);
+                float dS = std::fabs(vf) + 1.0f;
+                float inv = 1.0f / (dF * dS); // one division for both slips
+                float slipF = (vf - rim) * dS * inv;
+                float slipS = FastAtan(vs * dF * inv);
                 a_.slipF[i] = slipF;
                 a_.slipS[i] = slipS;
-                fx = -Sign(slipF) * a_.fCurve[i].Evaluate(slipF) * a_.stiffF[i] * suspension;
-                fy = -Sign(slipS) * a_.sCurve[i].Evaluate(slipS) * a_.stiffS[i] * suspension;
-                // Friction ellipse of the two maxima.
-                if (maxFx > 0.0f && maxFy > 0.0f) {
-                    float e = (fx / maxFx) * (fx / maxFx) + (fy / maxFy) * (fy / maxFy);
-                    if (e > 1.0f) {
-                        float k = 1.0f / std::sqrt(e);
-                        fx *= k;
-                        fy *= k;
-                    }
-                }
+                float cf = p.fCurve(slipF), cs = p.sCurve(slipS);
+                // Friction ellipse of the two maxima (the load cancels out of the ratios).
+                float e = (cf * p.fCurve.invPeak) * (cf * p.fCurve.invPeak) +
+                          (cs * p.sCurve.invPeak) * (cs * p.sCurve.invPeak);
+                float k = e > 1.0f ? 1.0f / std::sqrt(e) : 1.0f;
+                fx = -Sign(slipF) * cf * a_.stiffF[i] * suspension * k;
+                fy = -Sign(slipS) * cs * a_.stiffS[i] * suspension * k;
                 // Never push the slip past zero within one sub-step (keeps large sub-steps stable).
                 fx = Mathf::Clamp(fx, -limitFx, limitFx);
                 fy = Mathf::Clamp(fy, -limitFy, limitFy);
                 // A wheel held still by its brake grips statically at crawling speed: no creep.
-                float holdFx = std::min(std::fabs(vf) * m / h, maxFx);
-                if (a_.braked[i] && a_.omega[i] == 0.0f && std::fabs(vf) < kRestSpeed &&
-                    holdFx * r <= a_.brake[i]) {
-                    fx = -Sign(vf) * holdFx;
-                    a_.slipF[i] = 0.0f;
+                if (a_.braked[i] && om == 0.0f && std::fabs(vf) < kRestSpeed) {
+                    float hold = std::min(std::fabs(vf) * p.massOverH, maxFx);
+                    if (hold * r <= a_.brake[i]) {
+                        fx = -Sign(vf) * hold;
+                        a_.slipF[i] = 0.0f;
+                    }
                 }
             }
             a_.forceF[i] = fx;
             a_.forceS[i] = fy;
-            if (!sticky_ || !a_.braked[i]) {
-                float om = a_.omega[i] + h * invI * (a_.motor[i] - fx * r);
-                float brakeStep = h * invI * a_.brake[i];
-                om = std::fabs(om) <= brakeStep ? 0.0f : om - Sign(om) * brakeStep;
-                a_.omega[i] = om / (1.0f + a_.damping[i] * h * invI);
+            if (sticky_ && a_.braked[i]) {
+                om = 0.0f;
+            } else {
+                om += p.spinGain * (a_.motor[i] - fx * r);
+                om = std::fabs(om) <= p.brakeStep ? 0.0f : om - Sign(om) * p.brakeStep;
+                om *= p.spinDamping;
             }
+            a_.omega[i] = om;
             btVector3 f = a_.normal[i] * suspension + a_.fwd[i] * fx + a_.side[i] * fy;
             force += f;
             torque += a_.appOffset[i].cross(f);

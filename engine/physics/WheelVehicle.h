@@ -4,6 +4,8 @@
 // Bullet call inside the loop), and hands the net velocity change to the Bullet body.
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/WheelCollider.h"
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace crumple {
@@ -47,6 +49,42 @@ private:
     float sprungMassOf_ = -1.0f;
     Vector3 sprungComOf_;
     int lastSubsteps_ = 0;
+    std::vector<const btCollisionObject*> candidates_;
+    // A friction curve with its divisions done once per fixed step.
+    struct FastCurve {
+        float extremumSlip = 0, invExtremumSlip = 0, extremumValue = 0, asymptoteSlip = 0, invSpan = 0,
+              asymptoteValue = 0, invPeak = 0;
+        FastCurve() = default;
+        explicit FastCurve(const WheelFrictionCurve& c)
+            : extremumSlip(c.extremumSlip),
+              invExtremumSlip(c.extremumSlip > 0 ? 1.0f / c.extremumSlip : 0.0f),
+              extremumValue(c.extremumValue), asymptoteSlip(c.asymptoteSlip),
+              invSpan(c.asymptoteSlip > c.extremumSlip ? 1.0f / (c.asymptoteSlip - c.extremumSlip) : 0.0f),
+              asymptoteValue(c.asymptoteValue), invPeak(Peak(c) > 0 ? 1.0f / Peak(c) : 0.0f) {}
+        static float Peak(const WheelFrictionCurve& c) { return std::max(c.extremumValue, c.asymptoteValue); }
+        // Same shape as WheelFrictionCurve::Evaluate.
+        float operator()(float slip) const {
+            float s = std::fabs(slip);
+            if (s < extremumSlip) {
+                float t = s * invExtremumSlip;
+                return extremumValue * (2.0f * t - t * t);
+            }
+            if (extremumSlip <= 0.0f) return s > 0.0f ? asymptoteValue : 0.0f;
+            if (s >= asymptoteSlip || invSpan == 0.0f) return asymptoteValue;
+            float u = (s - extremumSlip) * invSpan;
+            return extremumValue + (asymptoteValue - extremumValue) * (u * u * (3.0f - 2.0f * u));
+        }
+    };
+
+    // Per-wheel constants of one fixed step.
+    struct PerWheel {
+        FastCurve fCurve, sCurve;
+        float massOverH = 0, invLongitudinal = 0, spinGain = 0, spinDamping = 1, brakeStep = 0, maxF = 0,
+              maxS = 0;
+        bool torqued = false;
+    };
+
+    std::vector<PerWheel> fast_;
     float restTimer_ = 0.0f;
     bool sticky_ = false;
 
