@@ -627,6 +627,11 @@ bool ReadList(void* list, const json& j, ReadContext& ctx, const ListAccess& acc
     }
     // Size first, then read in place, so deferred references point into stable storage. A bad element
     // keeps its default (the list keeps its length and every good element).
+    if (std::size_t old = access.size(list); old > 0 && access.fixedSize == 0) {
+        const char* begin = static_cast<const char*>(access.constElement(list, 0));
+        ctx.ForgetReferencesIn(begin, static_cast<const char*>(access.constElement(list, old - 1)) +
+                                          access.elementSize);
+    }
     access.resize(list, j.size());
     bool ok = true;
     for (std::size_t i = 0; i < j.size(); ++i) {
@@ -660,8 +665,8 @@ bool RecordHasReferences(const TypeFields& fields) {
     return fields.hasReferences();
 }
 
-bool ReadReference(const json& j, ReadContext& ctx, const char* wanted, ReadContext::Binder bind,
-                   bool allowTemplates) {
+bool ReadReference(const json& j, ReadContext& ctx, const char* wanted, const void* slot,
+                   ReadContext::Binder bind, bool allowTemplates) {
     if (j.is_null()) {
         bind(nullptr, nullptr);
         return true;
@@ -669,7 +674,7 @@ bool ReadReference(const json& j, ReadContext& ctx, const char* wanted, ReadCont
     if (!j.is_string()) return Expect(false, j, ctx, "a reference \"#id\", \"@path\" or null");
     const std::string s = j.get<std::string>();
     if (s.size() > 1 && s[0] == '#') {
-        ctx.DeferReference(s.substr(1), std::move(bind));
+        ctx.DeferReference(s.substr(1), slot, std::move(bind));
         return true;
     }
     if (s.size() > 1 && s[0] == '@' && allowTemplates) {

@@ -103,6 +103,7 @@ struct ListAccess {
     void* (*element)(void* list, std::size_t i);
     const void* (*constElement)(const void* list, std::size_t i);
     std::size_t fixedSize; // 0 for growable lists
+    std::size_t elementSize;
 };
 bool ReadList(void* list, const nlohmann::json& j, ReadContext& ctx, const ListAccess& access,
               const FieldCodec& element);
@@ -115,8 +116,8 @@ bool RecordHasReferences(const TypeFields& fields);
 
 // References: "#id" (an object or component with that id in the same file), "@path" (a template asset),
 // or null. `fromTemplate` is called with the template's root for "@path".
-bool ReadReference(const nlohmann::json& j, ReadContext& ctx, const char* wanted, ReadContext::Binder bind,
-                   bool allowTemplates);
+bool ReadReference(const nlohmann::json& j, ReadContext& ctx, const char* wanted, const void* slot,
+                   ReadContext::Binder bind, bool allowTemplates);
 void WriteNull(nlohmann::json& out);
 
 bool ReadAsset(const nlohmann::json& j, ReadContext& ctx, const AssetType& type, std::shared_ptr<void>& out);
@@ -288,7 +289,8 @@ private:
             },
             [](void* l, std::size_t i) -> void* { return &(*static_cast<L*>(l))[i]; },
             [](const void* l, std::size_t i) -> const void* { return &(*static_cast<const L*>(l))[i]; },
-            FixedSize()};
+            FixedSize(),
+            sizeof(U)};
         return access;
     }
 };
@@ -302,7 +304,7 @@ public:
     bool Read(void* value, const nlohmann::json& j, ReadContext& ctx) const override {
         auto* slot = static_cast<Ref<T>*>(value);
         return fieldio::ReadReference(
-            j, ctx, std::is_same_v<T, GameObject> ? "object" : "component",
+            j, ctx, std::is_same_v<T, GameObject> ? "object" : "component", slot,
             [slot](GameObject* object, Component* component) {
                 T* target = Pick(object, component);
                 *slot = target;

@@ -64,10 +64,16 @@ public:
     void AddProperty(std::string name, G (C::*getter)() const, void (C::*setter)(S)) {
         using V = std::decay_t<G>;
         static_assert(std::is_base_of_v<C, T>, "property of another type");
+        static_assert(!detail::IsRef<V>::value, "a reference field must be a member, not a property");
         FieldInfo info;
         info.name = std::move(name);
         info.codec = &CodecFor<V>();
         info.readProperty = [getter, setter](void* owner, const nlohmann::json& j, ReadContext& ctx) {
+            // The value is read into a temporary: references bound after the file is read would dangle.
+            if (CodecFor<V>().hasReferences()) {
+                ctx.Error("this property cannot hold references");
+                return false;
+            }
             C* self = static_cast<T*>(owner);
             V value = (self->*getter)();
             if (!CodecFor<V>().Read(&value, j, ctx)) return false;

@@ -44,7 +44,7 @@ void ReadContext::ErrorAt(const std::string& where, std::string_view message) {
     if (errors_.size() < 1000) errors_.push_back(std::move(line));
 }
 
-void ReadContext::DeferReference(const std::string& id, Binder) {
+void ReadContext::DeferReference(const std::string& id, const void*, Binder) {
     Error("reference '#" + id + "' cannot be resolved here (no objects with ids)");
 }
 

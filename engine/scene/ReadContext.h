@@ -41,9 +41,11 @@ public:
     int errorCount() const { return errorCount_; }
     const std::vector<std::string>& errors() const { return errors_; }
 
-    // A reference to an object or component with `id` in this file; bound after the whole file is read.
-    // Without a loader behind it the reference is reported as dangling at once.
-    virtual void DeferReference(const std::string& id, Binder bind);
+    // A reference to an object or component with `id` in this file, held at `slot`; bound after the whole
+    // file is read. Without a loader behind it the reference is reported as unresolvable at once.
+    virtual void DeferReference(const std::string& id, const void* slot, Binder bind);
+    // Drops waiting references whose slots lie in [begin, end): a list being resized moves its elements.
+    virtual void ForgetReferencesIn(const void* begin, const void* end) {}
     // The root object of the template at `path` (under the assets root), or null after reporting why.
     virtual GameObject* LoadTemplate(const std::string& path);
     // A shared asset of the C++ type `type` at `path` (a record file or a registered asset kind), or null.

@@ -28,8 +28,14 @@ public:
     ObjectReader(AssetDatabase& db, Scene& scene, std::string displayName)
         : AssetReadContext(db, std::move(displayName)), scene_(scene) {}
 
-    void DeferReference(const std::string& id, Binder bind) override {
-        pending_.push_back({id, pointer(), std::move(bind)});
+    void DeferReference(const std::string& id, const void* slot, Binder bind) override {
+        pending_.push_back({id, pointer(), slot, std::move(bind)});
+    }
+
+    void ForgetReferencesIn(const void* begin, const void* end) override {
+        std::less<const void*> before;
+        std::erase_if(pending_,
+                      [&](const Pending& p) { return !before(p.slot, begin) && before(p.slot, end); });
     }
 
     void ReadObjects(const json& list, Transform* parent, int depth) {
@@ -92,6 +98,7 @@ private:
     struct Pending {
         std::string id;
         std::string pointer;
+        const void* slot;
         Binder bind;
     };
     struct Target {

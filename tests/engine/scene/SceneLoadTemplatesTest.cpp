@@ -143,6 +143,31 @@ TEST_F(SceneLoadTemplates, FilesThatCannotLoadAtAll) {
     }
 }
 
+// Setting a list twice (two overrides) moves its elements; references waiting on the first list must not be
+// written into the freed storage (the sanitizer build and the fuzz target catch a regression).
+TEST_F(SceneLoadTemplates, ListSetTwiceBindsOnlyTheLastReferences) {
+    auto doc = AssetDatabase::ParseJson(R"({"objects": [
+        {"name": "G", "id": "g", "components": [{"type": "ProbeBody"}]},
+        {"template": "@templates/linked.json", "overrides": [
+          {"path": "Wheel", "component": "ProbeLinks", "fields": {"Bodies": ["#g"], "Chain": [{"Object": "#g"}]}},
+          {"path": "Wheel", "component": "ProbeLinks",
+           "fields": {"Bodies": ["#g", "#g", "#g", "#g", "#g"], "Chain": [{"Object": "#g"}, {"Object": "#g"}]}}]}]})",
+                                        "mem.json");
+    ASSERT_TRUE(doc);
+    auto scene = SceneLoader::ReadScene(db, *doc, "mem.json", "mem", -1);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    GameObject* g = scene->rootObjects()[0];
+    auto* links =
+        scene->rootObjects()[1]->transform()->Find("Wheel")->gameObject()->GetComponent<ProbeLinks>();
+    ASSERT_EQ(links->Bodies.size(), 5u);
+    for (auto& body : links->Bodies)
+        EXPECT_EQ(body.get(), g->GetComponent<ProbeBody>());
+    ASSERT_EQ(links->Chain.size(), 2u);
+    for (auto& link : links->Chain)
+        EXPECT_EQ(link.Object.get(), g);
+}
+
 TEST_F(SceneLoadTemplates, SharedAssetsLoadOnceByPath) {
     auto doc = AssetDatabase::ParseJson(R"({"objects": [
         {"name": "A", "components": [{"type": "ProbeBody", "fields": {"Spring": "@configs/spring.json"}}]},
