@@ -12,6 +12,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include <SDL.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -279,7 +280,20 @@ void GlBackend::Render(const RenderFrame& frame) {
         RenderCamera(frame, *c, draws);
     if (capture_) Capture();
     window_->Swap();
+    UpdateTitle();
     if (frame_ % 60 == 0) PurgeUnused();
+}
+
+void GlBackend::UpdateTitle() {
+    // The frame rate in the window title, once a second: a quick check when playing.
+    ++titleFrames_;
+    uint32_t now = SDL_GetTicks();
+    if (titleTicks_ == 0) titleTicks_ = now;
+    if (now - titleTicks_ < 1000) return;
+    float fps = titleFrames_ * 1000.0f / static_cast<float>(now - titleTicks_);
+    window_->SetTitle(fmt::format("{} - {:.0f} fps, {} draws", window_->baseTitle(), fps, stats_.drawCalls));
+    titleTicks_ = now;
+    titleFrames_ = 0;
 }
 
 void GlBackend::RenderShadowMap(const RenderFrame& frame, const std::vector<Draw>& draws,

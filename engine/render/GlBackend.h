@@ -85,6 +85,7 @@ private:
     void DrawTrail(const TrailRenderer& trail, const Camera& camera);
     void FlushSprites(const std::vector<SpriteVertex>& verts);
     void Capture();
+    void UpdateTitle();
 
     std::unique_ptr<Window> window_;
     GlProgram lit_, depth_, sky_, sprite_;
@@ -105,6 +106,8 @@ private:
     bool capture_ = false;
     int captureWidth_ = 0, captureHeight_ = 0;
     std::vector<uint8_t> captured_;
+    uint32_t titleTicks_ = 0; // when the frame rate in the title was last updated
+    int titleFrames_ = 0;
     Stats stats_;
 };
 

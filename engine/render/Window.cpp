@@ -44,6 +44,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     }
     std::unique_ptr<Window> w(new Window());
     w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?";
+    w->title_ = options.title;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     // Desktop core profile first, then GLES 3.0 (same shaders); each with MSAA, then without.
@@ -142,6 +143,10 @@ int Window::height() const {
     int w = 0, h = 0;
     if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
     return h > 0 ? h : 1;
+}
+
+void Window::SetTitle(const std::string& title) {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void Window::Swap() {

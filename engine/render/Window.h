@@ -46,6 +46,8 @@ public:
     const std::string& glVersion() const { return glVersion_; }
     bool isGles() const { return gles_; }
 
+    void SetTitle(const std::string& title);
+    const std::string& baseTitle() const { return title_; }
     void Swap();
     SDL_Window* sdlWindow() const { return window_; }
 
@@ -59,6 +61,7 @@ private:
     bool fullscreen_ = false;
     int samples_ = 0;
     bool gles_ = false;
+    std::string title_;
     std::string driver_;
     std::string glVersion_;
 };
