@@ -446,6 +446,10 @@ void PhysicsWorldImpl::SyncBodyIn(Rigidbody& rb, float dt) {
         unsigned sig = PoseSignature(c->transform(), t);
         if (sig == cs.poseSignature) continue;
         cs.poseSignature = sig;
+        if (!c->transform()->IsChildOf(t)) {
+            structureDirty = true; // moved out from under its body
+            continue;
+        }
         if ((c->transform()->lossyScale() - cs.builtScale).sqrMagnitude() > 1e-10f) {
             cs.shapeDirty = true;
             structureDirty = true;
@@ -491,6 +495,10 @@ void PhysicsWorldImpl::SyncStandaloneIn(Collider& c) {
     unsigned sig = PoseSignature(c.transform(), nullptr);
     if (sig == cs.poseSignature) return;
     cs.poseSignature = sig;
+    // Re-parented under (or away from) a body: the colliders are regrouped at the next sync.
+    bool bodyChanged =
+        cs.body ? !c.transform()->IsChildOf(cs.body->transform()) : ResolveBody(c, owner) != nullptr;
+    if (bodyChanged) structureDirty = true;
     if ((c.transform()->lossyScale() - cs.builtScale).sqrMagnitude() > 1e-10f) {
         cs.shapeDirty = true;
         structureDirty = true;

@@ -134,6 +134,23 @@ TEST_F(RigidbodyTest, NonFiniteInputIsRefusedAndLogged) {
     EXPECT_EQ(log.Count(LogLevel::Error), 4);
 }
 
+TEST_F(RigidbodyTest, ReparentedCollidersJoinAndLeaveBodies) {
+    Ground();
+    GameObject* body = Box(Vector3(0, 5, 0), Vector3(1, 1, 1), 1.0f, "Body");
+    body->GetComponent<Rigidbody>()->SetUseGravity(false);
+    GameObject* part = Box(Vector3(3, 5, 0), Vector3(1, 1, 1), 0.0f, "Part");
+    Steps(2);
+    part->transform()->SetParent(body->transform());
+    Steps(2);
+    EXPECT_EQ(part->GetComponent<Collider>()->attachedRigidbody(), body->GetComponent<Rigidbody>());
+    body->GetComponent<Rigidbody>()->SetUseGravity(true);
+    Seconds(2.0f);
+    EXPECT_LT(part->transform()->position().y, 1.0f); // fell with the body
+    part->transform()->SetParent(nullptr);
+    Steps(2);
+    EXPECT_EQ(part->GetComponent<Collider>()->attachedRigidbody(), nullptr);
+}
+
 TEST_F(RigidbodyTest, DestroyedBodyLeavesTheWorld) {
     Ground();
     GameObject* a = Box(Vector3(0, 0.5f, 0), Vector3(1, 1, 1), 1.0f);

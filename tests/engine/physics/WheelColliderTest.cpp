@@ -1,6 +1,8 @@
 #include "PhysicsFixture.h"
 #include "WheelChassis.h"
 #include "engine/core/Log.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/TerrainCollider.h"
 
 namespace crumple::test {
 namespace {
@@ -54,6 +56,43 @@ TEST_F(WheelColliderTest, SettlesAtTheTargetTravelWhateverTheSpring) {
         Destroy(ground);
         Steps(1);
     }
+}
+
+// Every kind of ground a level is built from carries the car at its rest height.
+TEST_F(WheelColliderTest, RestsOnPlanesHeightfieldsAndTriangleMeshes) {
+    for (int kind = 0; kind < 3; ++kind) {
+        GameObject* g = Make("Ground", Vector3(-50, 0, -50));
+        if (kind == 0) {
+            g->transform()->SetPosition(Vector3::zero());
+            g->AddComponent<PlaneCollider>();
+        } else if (kind == 1) {
+            g->AddComponent<TerrainCollider>()->SetHeights(5, 5, std::vector<float>(25, 0.0f),
+                                                           Vector3(100, 0, 100));
+        } else {
+            g->AddComponent<MeshCollider>()->SetMesh(
+                std::vector<Vector3>{{0, 0, 0}, {0, 0, 100}, {100, 0, 100}, {100, 0, 0}}, {0, 1, 2, 0, 2, 3});
+        }
+        WheelChassis c = WheelChassis::Build(engine.activeScene(), Vector3::zero());
+        Seconds(3.0f);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(c.Travel(i), 0.5f, 0.025f) << "ground " << kind;
+        EXPECT_NEAR(c.root->transform()->position().y, WheelChassis::kRideHeight, 0.01f) << "ground " << kind;
+        Destroy(c.root);
+        Destroy(g);
+        Steps(1);
+    }
+}
+
+TEST_F(WheelColliderTest, WeightPushesADynamicGround) {
+    // A floating, weightless 3 000 kg platform: the parked car's wheels push it down.
+    GameObject* deck = Box(Vector3(0, -0.5f, 0), Vector3(10, 1, 10), 3000.0f, "Deck");
+    deck->GetComponent<Rigidbody>()->SetUseGravity(false);
+    WheelChassis c = WheelChassis::Build(engine.activeScene(), Vector3::zero());
+    Seconds(0.5f);
+    EXPECT_LT(deck->GetComponent<Rigidbody>()->velocity().y, -0.5f);
+    WheelHit hit;
+    ASSERT_TRUE(c.wheels[0]->GetGroundHit(hit));
+    EXPECT_EQ(hit.collider.get(), deck->GetComponent<Collider>());
 }
 
 TEST_F(WheelColliderTest, AtRestItDoesNotShake) {
