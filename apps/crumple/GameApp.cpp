@@ -1,8 +1,8 @@
 #include "apps/crumple/GameApp.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
-#include "engine/platform/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/SceneManager.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -19,6 +19,7 @@ namespace crumple {
 namespace {
 constexpr double kDefaultFrame = 1.0 / 60.0;
 constexpr long kDemoFrames = 300;
+constexpr const char* kDefaultStartScene = "proving_ground";
 } // namespace
 
 int GameApp::Run() {
@@ -61,7 +62,8 @@ void GameApp::PumpWindowEvents(Engine& engine) {
 }
 
 bool GameApp::OpenStartScene(Engine& engine) {
-    if (SceneManager::Get().OpenStartScene(options_.scene.value_or("0"))) return true;
+    // Until the menus exist, a plain start puts the player at the wheel on the proving ground.
+    if (SceneManager::Get().OpenStartScene(options_.scene.value_or(kDefaultStartScene))) return true;
     // Nothing in the build opens (reported above): the renderer's lit test scene keeps the game running.
     if (engine.activeScene().objects().empty()) TestScene::Build(engine.activeScene());
     return true;
