@@ -50,6 +50,7 @@ void BM_TestSceneFrame1280x720(benchmark::State& state) {
     WindowOptions options;
     options.hidden = true;
     options.vsync = false;
+    options.msaaSamples = static_cast<int>(state.range(0));
     auto gl = GlBackend::Create(options);
     if (!gl) {
         state.SkipWithError("no GL context");
@@ -66,6 +67,12 @@ void BM_TestSceneFrame1280x720(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TestSceneFrame1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_TestSceneFrame1280x720)
+    ->ArgName("msaa")
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 } // namespace
