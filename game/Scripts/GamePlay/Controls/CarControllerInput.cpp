@@ -219,12 +219,16 @@ void CarControllerInput::UpdateMouseView() {
 void CarControllerInput::UpdateTouchView() {
     int count = Input::touchCount();
     if (count != TouchCount) TrackTouchCount(count);
-    if (_RotateTouchId >= count) {
-        _RotateTouchId = -1;
+    if (_RotateTouchId < 0) return;
+    // The turning finger is looked up by its id: once an earlier finger lifts, ids and list positions
+    // differ, and reading by position would turn the camera with the wrong finger or none at all.
+    for (int i = 0; i < count; ++i) {
+        Touch = Input::GetTouch(i);
+        if (Touch.fingerId != _RotateTouchId) continue;
+        _ViewDelta = Touch.deltaPosition;
         return;
     }
-    // The finger id doubles as the list position: ids are handed out lowest-free, like list slots.
-    if (_RotateTouchId >= 0) _ViewDelta = Input::GetTouch(_RotateTouchId).deltaPosition;
+    _RotateTouchId = -1;
 }
 
 // A new touch that begins off the on-screen controls starts a manual turn; when the turning finger lifts,
