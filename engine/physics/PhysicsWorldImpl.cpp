@@ -700,9 +700,9 @@ void PhysicsWorldImpl::CollectRayCandidates(const btVector3& aabbMin, const btVe
     });
 }
 
-bool PhysicsWorldImpl::RayAgainst(const std::vector<const btCollisionObject*>& candidates, Vector3 origin,
-                                  Vector3 direction, float length, int layerMask, RaycastHit& hit) {
-    btVector3 from = ToBt(origin), dir = ToBt(direction), to = from + dir * length;
+bool PhysicsWorldImpl::RayAgainst(const std::vector<const btCollisionObject*>& candidates,
+                                  const btVector3& from, const btVector3& dir, float length, int layerMask,
+                                  RawRayHit& hit) {
     bool found = false;
     float best = length;
     for (const btCollisionObject* o : candidates) {
@@ -721,12 +721,11 @@ bool PhysicsWorldImpl::RayAgainst(const std::vector<const btCollisionObject*>& c
             if (distance <= 1e-5f || distance >= best) continue;
             best = distance;
             found = true;
-            hit.point = FromBt(from + dir * distance);
-            hit.normal = FromBt(along < 0 ? n : -n);
+            hit.point = from + dir * distance;
+            hit.normal = along < 0 ? n : -n;
             hit.distance = distance;
             hit.collider = c;
-            hit.rigidbody = BodyOf(o);
-            hit.triangleIndex = -1;
+            hit.body = BodyOf(o);
             continue;
         }
         btVector3 shortTo = from + dir * best;
@@ -736,7 +735,11 @@ bool PhysicsWorldImpl::RayAgainst(const std::vector<const btCollisionObject*>& c
                                         o->getWorldTransform(), cb);
         if (!cb.found || cb.best.distance >= best) continue;
         best = cb.best.distance;
-        hit = cb.best;
+        hit.point = ToBt(cb.best.point);
+        hit.normal = ToBt(cb.best.normal);
+        hit.distance = cb.best.distance;
+        hit.collider = cb.best.collider.get();
+        hit.body = cb.best.rigidbody.get();
         found = true;
     }
     return found;

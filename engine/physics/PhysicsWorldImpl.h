@@ -107,6 +107,14 @@ struct PairRecord {
     std::vector<PairPoint> points;
 };
 
+// A ray hit without liveness handles, for the wheels' per-step rays (valid within the step).
+struct RawRayHit {
+    btVector3 point, normal;
+    float distance = 0.0f;
+    Collider* collider = nullptr;
+    Rigidbody* body = nullptr;
+};
+
 struct PhysicsWorldImpl {
     explicit PhysicsWorldImpl(PhysicsWorld& owner);
     ~PhysicsWorldImpl();
@@ -160,8 +168,8 @@ struct PhysicsWorldImpl {
     // Wheel rays: the solid objects in a box gathered once per vehicle, then each ray against them.
     void CollectRayCandidates(const btVector3& aabbMin, const btVector3& aabbMax,
                               const btCollisionObject* ignore, std::vector<const btCollisionObject*>& out);
-    bool RayAgainst(const std::vector<const btCollisionObject*>& candidates, Vector3 origin,
-                    Vector3 direction, float length, int layerMask, RaycastHit& hit);
+    bool RayAgainst(const std::vector<const btCollisionObject*>& candidates, const btVector3& origin,
+                    const btVector3& direction, float length, int layerMask, RawRayHit& hit);
     void RemoveBodyFromWorld(Rigidbody& rb);
     void DetachJointsOf(Rigidbody& rb);
 };

@@ -139,32 +139,46 @@ void WheelVehicle::Step(float dt) {
 void WheelVehicle::CastRays() {
     size_t n = wheels_.size();
     if (a_.grounded.size() != n) a_.Resize(n);
-    const btCollisionObject* self = body_->state()->body.get();
-    // One broadphase query for the box around all the vehicle's rays.
+    BodyState& bs = *body_->state();
+    const btCollisionObject* self = bs.body.get();
+    // The body object's pose from the Bullet body (no transform walks per wheel).
+    const btTransform& com = bs.body->getWorldTransform();
+    btQuaternion bodyRotation = com.getRotation();
+    btVector3 bodyOrigin = com.getOrigin() - quatRotate(bodyRotation, ToBt(bs.appliedCom));
+    Transform* bodyTransform = body_->transform();
     btVector3 mn(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), mx = -mn;
     for (size_t i = 0; i < n; ++i) {
         WheelCollider& w = *wheels_[i];
+        WheelState& s = *w.state();
         Transform* t = w.transform();
-        Vector3 up = t->up();
-        Vector3 top = t->TransformPoint(w.center());
+        unsigned signature = PoseSignature(t, bodyTransform);
+        if (signature != s.mountSignature) {
+            s.mountSignature = signature;
+            s.mountCenter = ToBt(bodyTransform->InverseTransformPoint(t->TransformPoint(w.center())));
+            s.mountRotation = ToBt(Quaternion::Inverse(bodyTransform->rotation()) * t->rotation());
+        }
+        btQuaternion q = bodyRotation * s.mountRotation;
+        btVector3 up = quatRotate(q, btVector3(0, 1, 0));
+        btVector3 top = bodyOrigin + quatRotate(bodyRotation, s.mountCenter);
         float r = w.radius(), d = w.suspensionDistance();
-        btVector3 a = ToBt(top + up * r), b = ToBt(top - up * (d + r));
+        btVector3 a = top + up * r, b = top - up * (d + r);
         mn.setMin(a);
         mn.setMin(b);
         mx.setMax(a);
         mx.setMax(b);
-        a_.up[i] = ToBt(up);
-        a_.contact[i] = ToBt(top); // the mount, until the ray says where the ground is
+        a_.up[i] = up;
+        a_.contact[i] = top; // the mount, until the ray says where the ground is
+        a_.fwd[i] = quatRotate(q, btVector3(0, 0, 1));
     }
     world_.CollectRayCandidates(mn, mx, self, candidates_);
     for (size_t i = 0; i < n; ++i) {
         WheelCollider& w = *wheels_[i];
         WheelState& s = *w.state();
-        Transform* t = w.transform();
-        Vector3 up = FromBt(a_.up[i]);
-        Vector3 top = FromBt(a_.contact[i]);
+        btVector3 up = a_.up[i];
+        btVector3 top = a_.contact[i];
+        btVector3 forward = a_.fwd[i];
         float r = w.radius(), d = w.suspensionDistance();
-        RaycastHit hit;
+        RawRayHit hit;
         int mask = world_.owner.GetLayerCollisionMask(w.layer());
         bool found = world_.RayAgainst(candidates_, top + up * r, -up, d + 2.0f * r, mask, hit);
         a_.grounded[i] = found;
@@ -172,37 +186,40 @@ void WheelVehicle::CastRays() {
         a_.maxCompression[i] = d;
         // Target position: 0 = fully compressed, 1 = fully extended.
         a_.restCompression[i] = (1.0f - w.suspensionSpring().targetPosition) * d;
-        Vector3 restBase = top - up * (d - a_.restCompression[i] + r);
-        a_.appOffset[i] = ToBt(restBase + up * w.forceAppPointDistance());
+        btVector3 restBase = top - up * (d - a_.restCompression[i] + r);
+        a_.appOffset[i] = restBase + up * w.forceAppPointDistance();
         if (!found) {
             s.grounded = false;
             s.compression = 0.0f;
             s.hit = WheelHit();
-            s.pose = top - up * d;
+            s.pose = FromBt(top - up * d);
             a_.compression[i] = 0.0f;
             a_.groundBody[i] = nullptr;
             continue;
         }
         a_.compression[i] = d - (hit.distance - 2.0f * r);
-        a_.contact[i] = ToBt(hit.point);
-        Vector3 n3 = hit.normal;
-        a_.normal[i] = ToBt(n3);
-        Vector3 heading = Quaternion::AngleAxis(w.steerAngle(), up) * t->forward();
-        Vector3 fwd = Vector3::Normalize(heading - n3 * Vector3::Dot(heading, n3));
-        if (fwd.sqrMagnitude() < 0.5f) fwd = Vector3::Normalize(Vector3::Cross(t->right(), n3));
-        a_.fwd[i] = ToBt(fwd);
-        a_.side[i] = ToBt(Vector3::Cross(n3, fwd));
-        Rigidbody* ground = hit.rigidbody.get();
+        a_.contact[i] = hit.point;
+        const btVector3& n3 = hit.normal;
+        a_.normal[i] = n3;
+        // Heading: the wheel's forward turned by the steer angle about its up axis.
+        float steer = w.steerAngle() * Mathf::Deg2Rad;
+        btVector3 heading = forward * std::cos(steer) + up.cross(forward) * std::sin(steer);
+        btVector3 fwd = heading - n3 * n3.dot(heading);
+        if (fwd.length2() < 0.25f) fwd = up.cross(forward).cross(n3);
+        fwd.normalize();
+        a_.fwd[i] = fwd;
+        a_.side[i] = n3.cross(fwd);
+        Rigidbody* ground = hit.body;
         a_.groundBody[i] = ground && !ground->isKinematic() ? ground : nullptr;
-        a_.hitVelocity[i] = ground ? ToBt(ground->GetPointVelocity(hit.point)) : btVector3(0, 0, 0);
+        a_.hitVelocity[i] = ground ? ToBt(ground->GetPointVelocity(FromBt(hit.point))) : btVector3(0, 0, 0);
         s.grounded = true;
-        s.hit.point = hit.point;
-        s.hit.normal = n3;
-        s.hit.forwardDir = fwd;
-        s.hit.sidewaysDir = Vector3::Cross(n3, fwd);
-        s.hit.collider = hit.collider;
+        s.hit.point = FromBt(hit.point);
+        s.hit.normal = FromBt(n3);
+        s.hit.forwardDir = FromBt(fwd);
+        s.hit.sidewaysDir = FromBt(a_.side[i]);
+        if (s.hit.collider.get() != hit.collider) s.hit.collider = hit.collider;
         float extension = Mathf::Clamp(d - a_.compression[i], 0.0f, d);
-        s.pose = top - up * extension;
+        s.pose = FromBt(top - up * extension);
     }
 }
 

@@ -22,6 +22,10 @@ struct WheelState {
     Vector3 pose; // wheel centre, world
     Quaternion poseRotation;
     bool hadBrake = false;
+    // The wheel's frame relative to its body's object, refreshed when a transform between them changes.
+    unsigned mountSignature = ~0u;
+    btVector3 mountCenter{0, 0, 0}; // `center` in the body object's frame
+    btQuaternion mountRotation = btQuaternion::getIdentity();
 };
 
 class WheelVehicle {
