@@ -23,7 +23,7 @@ public:
     float intensity = 1.0f;
     float range = 10.0f;     // point and spot
     float spotAngle = 30.0f; // full cone angle, degrees
-    bool shadows = false;    // the sun's shadow map; point/spot lights cast none
+    bool shadows = true;     // directional lights cast the sun's shadow map; point/spot lights cast none
 
     static void Fields(FieldSet<Light>& f) {
         f.Add("type", &Light::type);
