@@ -3,6 +3,7 @@
 #include "engine/core/Mathf.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Time.h"
@@ -307,13 +308,25 @@ crumple::MeshCollider* Wheel::ViewMeshCollider() const {
     return WheelView ? WheelView->gameObject()->GetComponentInChildren<MeshCollider>(true) : nullptr;
 }
 
+// Authored data cannot carry a collision mesh: a mesh collider without one takes the mesh its object shows.
+void Wheel::GiveMeshOfItsObject(MeshCollider& collider) {
+    if (collider.hasMesh()) return;
+    auto* filter = collider.gameObject()->GetComponent<crumple::MeshFilter>();
+    if (!filter || !filter->sharedMesh()) return;
+    const std::vector<uint32_t> indices = filter->sharedMesh()->triangles();
+    collider.SetMesh(filter->sharedMesh()->vertices(), std::vector<int>(indices.begin(), indices.end()));
+}
+
 void Wheel::DetachView() {
     if (!WheelView) return;
     // Taken before the view leaves the vehicle: the loose wheel carries on at the speed it was moving.
     Rigidbody* vehicleBody = _WheelCollider ? _WheelCollider->attachedRigidbody() : nullptr;
     Vector3 velocity = vehicleBody ? vehicleBody->GetPointVelocity(WheelView->position()) : Vector3::zero();
     WheelView->SetParent(nullptr, true);
-    if (MeshCollider* collider = ViewMeshCollider()) collider->SetEnabled(true);
+    if (MeshCollider* collider = ViewMeshCollider()) {
+        GiveMeshOfItsObject(*collider);
+        collider->SetEnabled(true);
+    }
     // The loose wheel falls and rolls on its own, as heavy as the wheel it was.
     auto* body = WheelView->gameObject()->GetComponent<Rigidbody>();
     if (!body) body = WheelView->gameObject()->AddComponent<Rigidbody>();

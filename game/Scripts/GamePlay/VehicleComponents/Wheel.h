@@ -146,6 +146,7 @@ private:
     void DetachView();
     void AttachView();
     crumple::MeshCollider* ViewMeshCollider() const;
+    static void GiveMeshOfItsObject(crumple::MeshCollider& collider);
     void ClearSlips();
 
     Ref<crumple::WheelCollider> _WheelCollider;
