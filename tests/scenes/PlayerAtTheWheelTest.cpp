@@ -7,6 +7,7 @@
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/Controls/CarControllerInput.h"
 #include "game/Scripts/GamePlay/GameController.h"
@@ -72,6 +73,44 @@ TEST(PlayerAtTheWheel, DrivesTheSedanOnTheProvingGroundFromScriptedKeys) {
     }
     std::error_code ignored;
     std::filesystem::remove_all(prefs, ignored);
+}
+
+TEST(PlayerAtTheWheel, RestartingRebuildsTheSceneAndKeepsTheTimeScale) {
+    Engine engine;
+    AssetDatabase assets(CRUMPLE_SOURCE_DIR "/assets");
+    engine.AddSystem(std::make_unique<PhysicsWorld>());
+    InputOptions options;
+    options.bindingsPath = CRUMPLE_SOURCE_DIR "/assets/input/bindings.json";
+    auto* input = engine.AddSystem(std::make_unique<InputSystem>(options));
+    ASSERT_TRUE(SceneManager::Get().OpenNow("proving_ground"));
+    auto tap = [&](KeyCode key) {
+        input->devices().SetKey(key, true);
+        engine.Step(kFrame);
+        input->devices().SetKey(key, false);
+        engine.Step(kFrame);
+    };
+    engine.Step(kFrame);
+    Ref<GameController> before = GameController::Instance();
+    ASSERT_TRUE(before && before->PlayerCar1);
+    Vector3 start = before->PlayerCar1->transform()->position();
+    input->devices().SetKey(KeyCode::W, true);
+    for (int i = 0; i < 180; ++i)
+        engine.Step(kFrame);
+    input->devices().SetKey(KeyCode::W, false);
+    ASSERT_GT((before->PlayerCar1->transform()->position() - start).magnitude(), 5.0f);
+    for (int i = 0; i < 5; ++i)
+        tap(KeyCode::Minus);
+    ASSERT_NEAR(Time::timeScale(), 0.5f, 1e-5f);
+
+    tap(KeyCode::F3);
+    engine.Step(kFrame);
+    EXPECT_FALSE(before) << "the old scene is gone";
+    GameController* after = GameController::Instance();
+    ASSERT_TRUE(after && after->PlayerCar1);
+    EXPECT_LT((after->PlayerCar1->transform()->position() - start).magnitude(), 0.5f)
+        << "the car is back at its start";
+    EXPECT_TRUE(after->PlayerCar1->IsPlayerVehicle());
+    EXPECT_NEAR(Time::timeScale(), 0.5f, 1e-5f) << "the time scale survives a restart";
 }
 
 } // namespace
