@@ -1,0 +1,117 @@
+#pragma once
+// The proving-ground scene loaded headless with the real physics, its first car, and a control source the
+// scenario drives step by step (a closed loop where the test needs one).
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/SceneManager.h"
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Transform.h"
+#include "game/Scripts/GamePlay/Controls/ICarControl.h"
+#include "game/Scripts/GamePlay/Controls/IKeepsCarControl.h"
+#include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
+#include "game/Tools/ScriptedDriveSetup.h"
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace crumple::test {
+
+// Control values set by the scenario before each step (kept when the scene's player is bound to the car).
+class ScenarioControl : public Behaviour, public ICarControl, public IKeepsCarControl {
+    CRUMPLE_COMPONENT(ScenarioControl)
+public:
+    float acceleration = 0.0f, brakeReverse = 0.0f, horizontal = 0.0f;
+    bool handBrake = false, boost = false;
+    float Acceleration() const override { return acceleration; }
+    float BrakeReverse() const override { return brakeReverse; }
+    float Horizontal() const override { return horizontal; }
+    float Pitch() const override { return 0.0f; }
+    bool HandBrake() const override { return handBrake; }
+    bool Boost() const override { return boost; }
+    void Release() { acceleration = brakeReverse = horizontal = 0.0f, handBrake = boost = false; }
+};
+
+// Named places of the proving ground (they match assets/scenes/proving_ground.json).
+struct ProvingGroundLayout {
+    static constexpr float StraightLength = 1500.0f; // along +Z from the origin
+    static constexpr float SkidpadRadius = 50.0f;
+    static constexpr Vector3 SkidpadCentre{-150.0f, 0.0f, 300.0f};
+    static constexpr Vector3 SlopeCentre{150.0f, 6.01f, 340.0f}; // mid-slope point on the ramp's centre line
+    static constexpr float SlopeGrade = 0.15f;                   // rising along +Z
+};
+
+class ProvingGround {
+public:
+    static constexpr float kFrame = 0.02f;
+
+    ProvingGround() : assets_(CRUMPLE_SOURCE_DIR "/assets") {
+        engine_.AddSystem(std::make_unique<PhysicsWorld>());
+        bool opened = SceneManager::Get().OpenNow("proving_ground");
+        EXPECT_TRUE(opened) << "assets/scenes/proving_ground.json";
+        car = ScriptedDriveSetup::FirstCar();
+        if (!car || !car->RB()) {
+            ADD_FAILURE() << "the proving ground has no car with a rigid body";
+            car = nullptr;
+            return;
+        }
+        control = car->gameObject()->AddComponent<ScenarioControl>();
+        car->SetCarControl(control);
+    }
+
+    bool ok() const { return car != nullptr; }
+    Rigidbody* body() const { return car->RB(); }
+    Vector3 position() const { return car->transform()->position(); }
+    float heading() const { return car->transform()->eulerAngles().y; }
+    float forwardSpeed() const { return Vector3::Dot(body()->velocity(), car->transform()->forward()); }
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i)
+            engine_.Step(kFrame);
+    }
+    // Steps until `done` says so or `seconds` pass; calls `each` before every step. Returns the time taken.
+    float Run(float seconds, const std::function<bool()>& done, const std::function<void()>& each = {}) {
+        int steps = static_cast<int>(seconds / kFrame + 0.5f);
+        for (int i = 0; i < steps; ++i) {
+            if (done && done()) return i * kFrame;
+            if (each) each();
+            Step();
+        }
+        return seconds;
+    }
+
+    // Teleports the car, at rest, to `position` facing `headingDeg`, and lets it settle on its wheels.
+    void Place(Vector3 position, float headingDeg, float settleSeconds = 1.0f) {
+        car->ResetVehicle();
+        body()->SetPosition(position);
+        body()->SetRotation(Quaternion::Euler(0.0f, headingDeg, 0.0f));
+        body()->SetVelocity(Vector3::zero());
+        body()->SetAngularVelocity(Vector3::zero());
+        control->Release();
+        Step(static_cast<int>(settleSeconds / kFrame));
+    }
+
+    // Full throttle until the car reaches `speed` (m/s); false when it does not within `seconds`.
+    bool AccelerateTo(float speed, float seconds = 30.0f) {
+        control->Release();
+        control->acceleration = 1.0f;
+        Run(seconds, [&] { return car->CurrentSpeed() >= speed; });
+        return car->CurrentSpeed() >= speed;
+    }
+
+    CarController* car = nullptr;
+    ScenarioControl* control = nullptr;
+
+private:
+    Engine engine_;
+    AssetDatabase assets_;
+};
+
+// Signed difference of two headings in degrees, -180..180.
+inline float HeadingDelta(float from, float to) {
+    return Mathf::DeltaAngle(from, to);
+}
+
+} // namespace crumple::test
