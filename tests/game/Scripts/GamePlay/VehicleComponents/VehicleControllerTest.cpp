@@ -204,3 +204,44 @@ TEST_F(VehicleFixture, ContactsRaiseTheCollisionEventsWithTheVehicle) {
 
 } // namespace
 } // namespace crumple::test
+
+namespace crumple::test {
+namespace {
+
+// Authoring mistakes are reported with the object's name; the level keeps running without them.
+TEST_F(VehicleFixture, AuthoringMistakesAreReportedAndTheRestKeepsWorking) {
+    world.MakeGroundDetection({VehicleTestWorld::Surface(GroundType::Asphalt, 1.0f)});
+    world.Pad("Ground", {0, 0, 0}, {40, 40});
+    GameObject* prefab = world.BuildTemplate();
+    prefab->GetComponent<VehicleController>()->COM = nullptr;
+    Wheel* frontLeft = prefab->transform()->Find("WheelFL")->gameObject()->GetComponent<Wheel>();
+    frontLeft->WheelView = nullptr;
+    frontLeft->WheelHub = nullptr;
+    DestroyImmediate(prefab->transform()->Find("WheelFR")->gameObject()->GetComponent<WheelCollider>());
+    VehicleController* vehicle = world.Spawn(*prefab, {0, 0.1f, 0});
+    EXPECT_TRUE(log.Contains("[TestVehicle] VehicleController without COM", LogLevel::Error));
+    EXPECT_TRUE(log.Contains("[WheelFL] Wheel without WheelView", LogLevel::Error));
+    EXPECT_TRUE(log.Contains("[WheelFR] Wheel without WheelCollider", LogLevel::Error));
+
+    world.Run(1.0f);
+    Wheel* viewless = vehicle->Wheels[0].get();
+    Wheel* colliderless = vehicle->Wheels[1].get();
+    EXPECT_TRUE(viewless->IsGrounded());
+    EXPECT_FALSE(colliderless->IsGrounded());
+    EXPECT_FALSE(colliderless->enabled());
+    EXPECT_TRUE(vehicle->VehicleIsGrounded());
+    // Damage, death and repair of the broken wheels do nothing worse than change their health.
+    viewless->Kill();
+    colliderless->Kill();
+    world.Run(0.1f);
+    viewless->RestoreObject();
+    colliderless->RestoreObject();
+    colliderless->SetBrakeTorque(1);
+    colliderless->SetSteerAngle(10);
+    world.Run(0.1f);
+    EXPECT_EQ(viewless->Health, 100);
+    EXPECT_EQ(colliderless->RPM(), 0);
+}
+
+} // namespace
+} // namespace crumple::test
