@@ -322,91 +322,133 @@ void WheelVehicle::Simulate(float dt) {
         fast_.push_back(p);
     }
 
+    // Each stage runs over all wheels before the next, so the wheels' independent arithmetic sits side by
+    // side in the instruction stream and overlaps (one wheel after another would serialise the chain).
+    scratch_.assign(16 * n, 0.0f);
+    float* __restrict cSpeed = scratch_.data();
+    float* __restrict vfA = cSpeed + n;
+    float* __restrict vsA = vfA + n;
+    float* __restrict susp = vsA + n;
+    float* __restrict slipFA = susp + n;
+    float* __restrict slipArg = slipFA + n;
+    float* __restrict slipSA = slipArg + n;
+    float* __restrict fxA = slipSA + n;
+    float* __restrict fyA = fxA + n;
+    float* __restrict comp = fyA + n;
+    float* __restrict om = comp + n;
+    float* __restrict onGround = om + n;
+    for (size_t i = 0; i < n; ++i) {
+        comp[i] = a_.compression[i];
+        om[i] = a_.omega[i];
+        onGround[i] = a_.grounded[i] ? 1.0f : 0.0f;
+    }
+
     btVector3 v = v0, w = w0;
     for (int step = 0; step < steps; ++step) {
-        btVector3 force(0, 0, 0), torque(0, 0, 0);
+        for (size_t i = 0; i < n; ++i) {
+            btVector3 vc = v + w.cross(a_.contactOffset[i]) - a_.hitVelocity[i];
+            cSpeed[i] = -vc.dot(a_.up[i]);
+            vfA[i] = vc.dot(a_.fwd[i]);
+            vsA[i] = vc.dot(a_.side[i]);
+        }
         for (size_t i = 0; i < n; ++i) {
             const PerWheel& p = fast_[i];
-            float r = a_.radius[i];
-            float om = a_.omega[i];
-            if (!a_.grounded[i]) {
-                // Free wheel: motor, brake and bearing damping only.
-                om += p.spinGain * a_.motor[i];
-                om = std::fabs(om) <= p.brakeStep ? 0.0f : om - Sign(om) * p.brakeStep;
-                a_.omega[i] = om * p.spinDamping;
-                continue;
-            }
-            btVector3 vc = v + w.cross(a_.contactOffset[i]) - a_.hitVelocity[i];
-            float compressionSpeed = -vc.dot(a_.up[i]);
-            float c = a_.compression[i] + compressionSpeed * h;
-            a_.compression[i] = c;
-            float suspension = a_.weightAlong[i] + a_.spring[i] * (c - a_.restCompression[i]) +
-                               a_.damper[i] * compressionSpeed;
+            float c = comp[i] + cSpeed[i] * h;
+            comp[i] = c;
+            float s =
+                a_.weightAlong[i] + a_.spring[i] * (c - a_.restCompression[i]) + a_.damper[i] * cSpeed[i];
             // Hard stop: the bump stop takes what the spring cannot, within this sub-step.
-            if (c > a_.maxCompression[i] && compressionSpeed > 0.0f)
-                suspension = std::max(suspension, a_.weightAlong[i] + p.massOverH * compressionSpeed);
-            suspension = c < 0.0f ? 0.0f : std::max(0.0f, suspension); // c < 0: off the ground in the step
-            a_.load[i] = suspension;
-
-            float vf = vc.dot(a_.fwd[i]);
-            float vs = vc.dot(a_.side[i]);
-            float rim = om * r;
-            float maxFx = p.maxF * suspension;
-            float maxFy = p.maxS * suspension;
-            float limitFx = std::fabs(vf - rim) * p.invLongitudinal;
-            float limitFy = std::fabs(vs) * p.massOverH;
-            float fx, fy;
-            if (sticky_) {
-                // At rest the contact is held: no slip sideways, and none along the wheel when braked.
-                fy = -Sign(vs) * std::min(limitFy, maxFy);
-                fx = a_.braked[i] ? -Sign(vf) * std::min(std::fabs(vf) * p.massOverH, maxFx) : 0.0f;
-                a_.slipF[i] = 0.0f;
-                a_.slipS[i] = 0.0f;
-            } else {
-                float ground = std::max(std::fabs(vf), std::fabs(rim)) + kSlipSpeedWithTorque;
-                float dF = p.torqued ? ground : std::max(ground, kMinSlipSpeedFree);
+            if (c > a_.maxCompression[i] && cSpeed[i] > 0.0f)
+                s = std::max(s, a_.weightAlong[i] + p.massOverH * cSpeed[i]);
+            s = c < 0.0f ? 0.0f : std::max(0.0f, s); // c < 0: off the ground within the step
+            susp[i] = s * onGround[i];
+        }
+        if (sticky_) {
+            // At rest the contact is held: no slip sideways, and none along the wheel when braked.
+            for (size_t i = 0; i < n; ++i) {
+                const PerWheel& p = fast_[i];
+                float limitFy = std::fabs(vsA[i]) * p.massOverH;
+                fyA[i] = -Sign(vsA[i]) * std::min(limitFy, p.maxS * susp[i]);
+                fxA[i] = a_.braked[i]
+                             ? -Sign(vfA[i]) * std::min(std::fabs(vfA[i]) * p.massOverH, p.maxF * susp[i])
+                             : 0.0f;
+                slipFA[i] = slipSA[i] = 0.0f;
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                const PerWheel& p = fast_[i];
+                float vf = vfA[i];
+                float rim = om[i] * a_.radius[i];
+                float groundSpeed = std::max(std::fabs(vf), std::fabs(rim)) + kSlipSpeedWithTorque;
+                float dF = p.torqued ? groundSpeed : std::max(groundSpeed, kMinSlipSpeedFree);
                 float dS = std::fabs(vf) + 1.0f;
                 float inv = 1.0f / (dF * dS); // one division for both slips
-                float slipF = (vf - rim) * dS * inv;
-                float slipS = FastAtan(vs * dF * inv);
-                a_.slipF[i] = slipF;
-                a_.slipS[i] = slipS;
+                slipFA[i] = (vf - rim) * dS * inv;
+                slipArg[i] = vsA[i] * dF * inv;
+            }
+            for (size_t i = 0; i < n; ++i)
+                slipSA[i] = FastAtan(slipArg[i]);
+            for (size_t i = 0; i < n; ++i) {
+                const PerWheel& p = fast_[i];
+                float slipF = slipFA[i], slipS = slipSA[i];
                 float cf = p.fCurve(slipF), cs = p.sCurve(slipS);
                 // Friction ellipse of the two maxima (the load cancels out of the ratios).
-                float e = (cf * p.fCurve.invPeak) * (cf * p.fCurve.invPeak) +
-                          (cs * p.sCurve.invPeak) * (cs * p.sCurve.invPeak);
-                float k = e > 1.0f ? 1.0f / std::sqrt(e) : 1.0f;
-                fx = -Sign(slipF) * cf * a_.stiffF[i] * suspension * k;
-                fy = -Sign(slipS) * cs * a_.stiffS[i] * suspension * k;
+                float ef = cf * p.fCurve.invPeak, es = cs * p.sCurve.invPeak;
+                float e = ef * ef + es * es;
+                float scale = e > 1.0f ? 1.0f / std::sqrt(e) : 1.0f;
+                float load = susp[i] * scale;
+                float fx = -Sign(slipF) * cf * a_.stiffF[i] * load;
+                float fy = -Sign(slipS) * cs * a_.stiffS[i] * load;
                 // Never push the slip past zero within one sub-step (keeps large sub-steps stable).
+                float rim = om[i] * a_.radius[i];
+                float limitFx = std::fabs(vfA[i] - rim) * p.invLongitudinal;
+                float limitFy = std::fabs(vsA[i]) * p.massOverH;
                 fx = Mathf::Clamp(fx, -limitFx, limitFx);
                 fy = Mathf::Clamp(fy, -limitFy, limitFy);
                 // A wheel held still by its brake grips statically at crawling speed: no creep.
-                if (a_.braked[i] && om == 0.0f && std::fabs(vf) < kRestSpeed) {
-                    float hold = std::min(std::fabs(vf) * p.massOverH, maxFx);
-                    if (hold * r <= a_.brake[i]) {
-                        fx = -Sign(vf) * hold;
-                        a_.slipF[i] = 0.0f;
+                if (a_.braked[i] && om[i] == 0.0f && std::fabs(vfA[i]) < kRestSpeed) {
+                    float hold = std::min(std::fabs(vfA[i]) * p.massOverH, p.maxF * susp[i]);
+                    if (hold * a_.radius[i] <= a_.brake[i]) {
+                        fx = -Sign(vfA[i]) * hold;
+                        slipFA[i] = 0.0f;
                     }
                 }
+                fxA[i] = fx;
+                fyA[i] = fy;
             }
-            a_.forceF[i] = fx;
-            a_.forceS[i] = fy;
-            if (sticky_ && a_.braked[i]) {
-                om = 0.0f;
-            } else {
-                om += p.spinGain * (a_.motor[i] - fx * r);
-                om = std::fabs(om) <= p.brakeStep ? 0.0f : om - Sign(om) * p.brakeStep;
-                om *= p.spinDamping;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            // Wheel spin; in the air the tyre force is zero and this is motor, brake and bearing damping.
+            const PerWheel& p = fast_[i];
+            if (sticky_ && a_.braked[i] && onGround[i] > 0.0f) {
+                om[i] = 0.0f;
+                continue;
             }
-            a_.omega[i] = om;
-            btVector3 f = a_.normal[i] * suspension + a_.fwd[i] * fx + a_.side[i] * fy;
+            float o = om[i] + p.spinGain * (a_.motor[i] - fxA[i] * a_.radius[i]);
+            o = std::fabs(o) <= p.brakeStep ? 0.0f : o - Sign(o) * p.brakeStep;
+            om[i] = o * p.spinDamping;
+        }
+        btVector3 force(0, 0, 0), torque(0, 0, 0);
+        for (size_t i = 0; i < n; ++i) {
+            btVector3 f = a_.normal[i] * susp[i] + a_.fwd[i] * fxA[i] + a_.side[i] * fyA[i];
             force += f;
             torque += a_.appOffset[i].cross(f);
-            if (a_.groundBody[i]) a_.groundImpulse[i] -= f * h;
         }
         v += (force * invMass + extLinear) * h * linearFactor;
         w += (invI * torque + extAngular) * h * angularFactor;
+        for (size_t i = 0; i < n; ++i)
+            if (a_.groundBody[i])
+                a_.groundImpulse[i] -=
+                    (a_.normal[i] * susp[i] + a_.fwd[i] * fxA[i] + a_.side[i] * fyA[i]) * h;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        a_.compression[i] = comp[i];
+        a_.omega[i] = om[i];
+        a_.load[i] = susp[i];
+        a_.slipF[i] = slipFA[i];
+        a_.slipS[i] = slipSA[i];
+        a_.forceF[i] = fxA[i];
+        a_.forceS[i] = fyA[i];
     }
 
     // Bullet adds the external accelerations itself in its step.

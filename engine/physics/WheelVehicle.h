@@ -89,6 +89,7 @@ private:
     };
 
     std::vector<PerWheel> fast_;
+    std::vector<float> scratch_; // per-wheel working values of the sub-step loop
     float restTimer_ = 0.0f;
     bool sticky_ = false;
 
