@@ -378,7 +378,6 @@ void Wheel::Fields(FieldSet<Wheel>& f) {
     f.Add("AntiRollWheel", &Wheel::AntiRollWheel);
     f.Add("MaxSuspensionWheelAngle", &Wheel::MaxSuspensionWheelAngle);
     f.Add("DependentSuspension", &Wheel::DependentSuspension);
-    f.Add("StopEmitFX", &Wheel::StopEmitFX);
 }
 
 CRUMPLE_REGISTER_COMPONENT(Wheel)
