@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/platform/SceneManager.h"
+#include "engine/platform/Screen.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Time.h"
@@ -48,7 +49,7 @@ void GameController::Start() {
     CollectCars();
     if (!ChoosePlayerCar()) return;
     UpdateSelectedCars();
-    // The display should stay on while driving; the desktop build has no screen sleep to switch off.
+    Screen::SetSleepTimeout(Screen::NeverSleep);
 }
 
 void GameController::CollectStartPositions() {

@@ -2,6 +2,7 @@
 // the player between cars, the time-scale steps and their label, and split screen staying off.
 #include "game/Scripts/GamePlay/GameController.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Screen.h"
 #include "engine/scene/Time.h"
 #include "game/Scripts/UI/TextLabel.h"
 #include "tests/game/Scripts/GamePlay/PlayerControl/PlayerTestWorld.h"
@@ -47,6 +48,7 @@ TEST(GameController, WithoutCarsTheFirstAvailableCarIsSpawnedAtTheFirstRespawn) 
     EXPECT_EQ(game->Player1->gameObject()->name, "PlayerController_" + carName);
     EXPECT_TRUE(log.Contains("Player for " + carName + " is initialized", LogLevel::Info));
     EXPECT_TRUE(car->IsPlayerVehicle());
+    EXPECT_EQ(Screen::sleepTimeout(), Screen::NeverSleep) << "the display stays on while driving";
 }
 
 TEST(GameController, TheFirstCarFoundIsThePlayersAndNextCarWrapsAround) {
