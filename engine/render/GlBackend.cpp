@@ -6,6 +6,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OverlayBatch.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderEnvironment.h"
 #include "engine/render/Terrain.h"
@@ -278,6 +279,7 @@ void GlBackend::Render(const RenderFrame& frame) {
         RenderShadowMap(frame, draws, frame.cameras.front());
     for (Camera* c : frame.cameras)
         RenderCamera(frame, *c, draws);
+    if (frame.overlay && !frame.overlay->empty()) DrawOverlay(*frame.overlay);
     if (capture_) Capture();
     window_->Swap();
     UpdateTitle();
@@ -641,6 +643,47 @@ void GlBackend::DrawSprites(const RenderFrame& frame, const Camera& camera, cons
         sprite_.Use();
         FlushSprites(verts);
     }
+}
+
+void GlBackend::DrawOverlay(const OverlayBatch& overlay) {
+    int w = width(), h = height();
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    sprite_.Use();
+    SetMatrix(sprite_.Uniform("uViewProj"),
+              Matrix4x4::Ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f));
+    glUniform1f(sprite_.Uniform("uFogDensity"), 0.0f);
+    glUniform1i(sprite_.Uniform("uRound"), 2);
+    glUniform1i(sprite_.Uniform("uAdditive"), 0);
+    glUniform1i(sprite_.Uniform("uTex"), 0);
+    // Consecutive quads with the same texture go out together; the order of drawing is kept.
+    std::vector<SpriteVertex> verts;
+    const Texture2D* current = nullptr;
+    auto flush = [&]() {
+        glUniform1i(sprite_.Uniform("uHasTex"), current ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, TextureId(current));
+        FlushSprites(verts);
+        verts.clear();
+    };
+    for (const OverlayBatch::Quad& q : overlay.quads()) {
+        if (q.texture.get() != current && !verts.empty()) flush();
+        current = q.texture.get();
+        const Rect& r = q.rect;
+        const Rect& t = q.uv;
+        const Color& c = q.color;
+        float xs[4] = {r.x, r.x, r.xMax(), r.xMax()}, ys[4] = {r.y, r.yMax(), r.yMax(), r.y};
+        float us[4] = {t.x, t.x, t.xMax(), t.xMax()}, vs[4] = {t.y, t.yMax(), t.yMax(), t.y};
+        for (int k = 0; k < 4; ++k)
+            verts.push_back({xs[k], ys[k], 0.0f, us[k], vs[k], c.r, c.g, c.b, c.a});
+    }
+    if (!verts.empty()) flush();
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
 }
 
 void GlBackend::Capture() {

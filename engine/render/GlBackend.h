@@ -18,6 +18,7 @@ class Texture2D;
 class Material;
 class MaterialPropertyBlock;
 class TrailRenderer;
+class OverlayBatch;
 struct LifeFlag;
 struct Bounds;
 
@@ -85,6 +86,7 @@ private:
     void DrawTrail(const TrailRenderer& trail, const Camera& camera);
     void FlushSprites(const std::vector<SpriteVertex>& verts);
     void Capture();
+    void DrawOverlay(const OverlayBatch& overlay);
     void UpdateTitle();
 
     std::unique_ptr<Window> window_;

@@ -159,7 +159,8 @@ void main() {
 }
 )";
 
-// Billboards and ribbons: world-space vertices built on the CPU.
+// Billboards, ribbons and overlay quads: vertices built on the CPU. uRound: 1 soft round sprite, 0 ribbon
+// with soft edges, 2 plain quad.
 inline constexpr const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUV;
@@ -194,7 +195,7 @@ void main() {
     if (uRound == 1) {
         float r = length(vUV * 2.0 - 1.0);
         c.a *= smoothstep(1.0, 0.2, r);
-    } else {
+    } else if (uRound == 0) {
         c.a *= smoothstep(0.0, 0.2, min(vUV.y, 1.0 - vUV.y));
     }
     float d = length(vWorld - uCamPos) * uFogDensity;

@@ -11,6 +11,7 @@ class Light;
 class Renderer;
 class ParticleSystem;
 struct RenderEnvironment;
+class OverlayBatch;
 
 struct RenderFrame {
     std::vector<Camera*> cameras;     // enabled, sorted by depth
@@ -18,6 +19,7 @@ struct RenderFrame {
     std::vector<Renderer*> renderers; // all registered; each camera draws the ones it sees
     std::vector<ParticleSystem*> particles;
     const RenderEnvironment* environment = nullptr;
+    const OverlayBatch* overlay = nullptr; // drawn last, over every camera
 };
 
 class RenderBackend {

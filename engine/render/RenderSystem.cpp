@@ -36,9 +36,25 @@ void RenderSystem::Cull() {
     Culling::Run(frame.renderers, frame.cameras);
 }
 
+int RenderSystem::AddOverlayPass(OverlayPass pass) {
+    int token = nextPassToken_++;
+    overlayPasses_.push_back({token, std::move(pass)});
+    return token;
+}
+
+void RenderSystem::RemoveOverlayPass(int token) {
+    std::erase_if(overlayPasses_, [token](const PassEntry& e) { return e.token == token; });
+}
+
 void RenderSystem::AfterLateUpdate() {
     RenderFrame frame = CollectFrame();
     Culling::Run(frame.renderers, frame.cameras);
+    overlay_.Clear();
+    // A pass may remove itself (or others) while running: walk a copy.
+    std::vector<PassEntry> passes = overlayPasses_;
+    for (const PassEntry& p : passes)
+        if (p.pass) p.pass(overlay_, backend_->width(), backend_->height());
+    frame.overlay = &overlay_;
     backend_->Render(frame);
     ++frames_;
 }

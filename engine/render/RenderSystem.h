@@ -1,11 +1,14 @@
 #pragma once
 // The rendering plug-in of the player loop: after the late frame it culls every registered renderer
 // against every enabled camera (setting isVisible) and hands the frame to its back-end (GL or headless).
+#include "engine/render/OverlayBatch.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderEnvironment.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/scene/EngineSystem.h"
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace crumple {
 
@@ -27,11 +30,25 @@ public:
 
     RenderEnvironment environment;
 
+    // Screen-space drawing over the 3D frame: each pass fills the batch every rendered frame (in the order
+    // added), whatever order the systems run in. Returns a token for RemoveOverlayPass.
+    using OverlayPass = std::function<void(OverlayBatch& batch, int width, int height)>;
+    int AddOverlayPass(OverlayPass pass);
+    void RemoveOverlayPass(int token);
+    const OverlayBatch& overlay() const { return overlay_; }
+
 private:
     RenderFrame CollectFrame();
 
     std::shared_ptr<RenderRegistry> registry_;
     std::unique_ptr<RenderBackend> backend_;
+    struct PassEntry {
+        int token;
+        OverlayPass pass;
+    };
+    std::vector<PassEntry> overlayPasses_;
+    int nextPassToken_ = 1;
+    OverlayBatch overlay_;
     bool scanned_ = false;
     long frames_ = 0;
 };

@@ -52,7 +52,6 @@ void Texture2D::Fill(Color c) {
 
 std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path) {
     int w = 0, h = 0, channels = 0;
-    stbi_set_flip_vertically_on_load(1);
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!data) {
         Log::Error("Texture {0}: cannot be read ({1})", path,
@@ -60,7 +59,11 @@ std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path) {
         return nullptr;
     }
     auto tex = std::make_shared<Texture2D>(w, h);
-    std::copy(data, data + static_cast<size_t>(w) * h * 4, tex->pixels_.begin());
+    // Rows are flipped here rather than through stb's flag, which is process-wide and would flip every
+    // other image loaded with stb (fonts, UI images) too.
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::copy(data + (h - 1 - y) * row, data + (h - y) * row, tex->pixels_.begin() + y * row);
     stbi_image_free(data);
     tex->name = path;
     return tex;

@@ -132,5 +132,33 @@ TEST_F(GlDraw, BadEnvironmentValuesStillGiveAPicture) {
     EXPECT_GT(centre[0] + centre[1] + centre[2], 60) << "lit, not black or NaN";
 }
 
+TEST_F(GlDraw, OverlayQuadsDrawOverTheSceneInPixels) {
+    MakeCamera({0, 0, 1, 1}, Color::black());
+    int calls = 0;
+    int token = system->AddOverlayPass([&calls](OverlayBatch& batch, int w, int h) {
+        ++calls;
+        EXPECT_EQ(w, 200);
+        EXPECT_EQ(h, 100);
+        batch.Add(Rect(0, 0, 50, 50), Color(1, 0, 0));         // bottom-left corner
+        batch.Add(Rect(20, 20, 10, 10), Color(0, 0, 1, 0.5f)); // half-transparent, drawn after
+        batch.Add(Rect(100, 0, -5, 10), Color::white());       // no size: skipped
+    });
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(system->overlay().quads().size(), 2u);
+    auto red = Pixel(10, 90); // 10 px from the left, 10 from the bottom (rows counted from the top)
+    EXPECT_GT(red[0], 200);
+    auto mixed = Pixel(25, 75);
+    EXPECT_GT(mixed[0], 90);
+    EXPECT_GT(mixed[2], 90) << "later quads blend over earlier ones";
+    auto outside = Pixel(150, 20);
+    EXPECT_LT(outside[0], 10);
+
+    system->RemoveOverlayPass(token);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_LT(Pixel(10, 90)[0], 10) << "nothing drawn once the pass is gone";
+}
+
 } // namespace
 } // namespace crumple::test
