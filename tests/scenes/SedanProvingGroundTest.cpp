@@ -169,11 +169,17 @@ TEST(SedanProvingGround, HandBrakeTurnAt50RotatesPast90AndRecovers) {
     std::printf("[ measured ] hand-brake turn at 50 km/h: %.0f degrees\n", turned);
     EXPECT_LT(turned, -90.0f) << "turned left by more than 90 degrees";
 
+    // Let go of everything: the slide dies out and the car rolls straight on, forwards or backwards (after
+    // turning past 90 degrees it may be rolling backwards), or stands.
     pg.control->Release();
-    float settled = pg.Run(8.0f, [&] {
-        return std::fabs(pg.body()->angularVelocity().y) < 0.05f && pg.car->CurrentSpeed() < 1.0f;
-    });
-    EXPECT_LT(settled, 8.0f) << "the car comes to rest after the turn";
+    auto recovered = [&] {
+        float va = std::fabs(pg.car->VelocityAngle());
+        bool straight = pg.car->CurrentSpeed() < 1.0f || std::min(va, 180.0f - va) < 10.0f;
+        return straight && std::fabs(pg.body()->angularVelocity().y) < 0.1f;
+    };
+    float settled = pg.Run(5.0f, recovered);
+    std::printf("[ measured ] recovered %.2f s after letting go\n", settled);
+    EXPECT_LT(settled, 5.0f) << "the slide dies out after letting go";
     EXPECT_GT(Vector3::Dot(pg.car->transform()->up(), Vector3::up()), 0.95f) << "and stays on its wheels";
 }
 
