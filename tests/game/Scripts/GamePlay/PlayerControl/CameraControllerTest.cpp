@@ -76,6 +76,36 @@ TEST(CameraController, InTheSeatOnTheRightTheHeadTurnsTheOtherWayWithinItsLimit)
     EXPECT_NEAR(rig.camera->HorizontalRotation->localPosition().x, -0.15f, 0.002f);
 }
 
+TEST(CameraController, AResetSnapsTheViewBehindTheCar) {
+    CameraRig rig;
+    ASSERT_TRUE(rig.ok());
+    rig.world.Press(KeyCode::S);
+    rig.world.StepSeconds(3.0f);
+    rig.world.Release(KeyCode::S);
+    ASSERT_GT(Quaternion::Angle(rig.camera->HorizontalRotation->localRotation(), Quaternion::identity()),
+              90.0f);
+    rig.world.Tap(KeyCode::R);
+    EXPECT_FLOAT_EQ(rig.camera->TargetHorizontalRotation(), 0.0f);
+    EXPECT_LT(Quaternion::Angle(rig.camera->HorizontalRotation->localRotation(), Quaternion::identity()),
+              1.0f);
+}
+
+TEST(CameraController, InTheAirAtSpeedTheRigLooksAlongTheVelocity) {
+    CameraRig rig;
+    ASSERT_TRUE(rig.ok());
+    Rigidbody* body = rig.car->RB();
+    body->SetPosition({0.0f, 60.0f, 0.0f});
+    body->SetVelocity({0.0f, 0.0f, 20.0f});
+    body->SetAngularVelocity(Vector3::zero());
+    rig.world.StepSeconds(1.0f);
+    ASSERT_FALSE(rig.car->VehicleIsGrounded());
+    Vector3 velocity = body->velocity();
+    ASSERT_LT(velocity.y, -5.0f) << "falling";
+    Vector3 look = rig.camera->transform()->forward();
+    EXPECT_LT(Vector3::Angle(look, velocity), 8.0f) << "pitched down along the fall, not level with the car";
+    EXPECT_GT(Vector3::Angle(look, rig.car->transform()->forward()), 15.0f);
+}
+
 TEST(CameraController, AManualTurnHoldsForFiveSecondsOfDrivingOnly) {
     CameraRig rig;
     ASSERT_TRUE(rig.ok());
