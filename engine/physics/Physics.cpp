@@ -49,6 +49,15 @@ void Physics::SetGravity(Vector3 g) {
     if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetGravity(g);
 }
 
+bool Physics::autoSyncTransforms() {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    return w && w->autoSyncTransforms();
+}
+
+void Physics::SetAutoSyncTransforms(bool value) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetAutoSyncTransforms(value);
+}
+
 bool Physics::queriesHitTriggers() {
     PhysicsWorld* w = PhysicsWorld::Current();
     return w ? w->queriesHitTriggers() : true;

@@ -52,6 +52,8 @@ public:
 
     static Vector3 gravity();
     static void SetGravity(Vector3 g);
+    static bool autoSyncTransforms();
+    static void SetAutoSyncTransforms(bool value);
     static bool queriesHitTriggers();
     static void SetQueriesHitTriggers(bool value);
 

@@ -113,7 +113,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
     bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal
                            ? queriesHitTriggers_
                            : triggers == QueryTriggerInteraction::Collide;
-    impl_->Sync(impl_->lastDt);
+    impl_->PrepareQuery(autoSyncTransforms_);
     return impl_->RayQuery(origin, direction, maxDistance, layerMask, hitTriggers, nullptr, &hit, nullptr);
 }
 
@@ -122,7 +122,7 @@ int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, std::vector<Rayc
     bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal
                            ? queriesHitTriggers_
                            : triggers == QueryTriggerInteraction::Collide;
-    impl_->Sync(impl_->lastDt);
+    impl_->PrepareQuery(autoSyncTransforms_);
     out.clear();
     impl_->RayQuery(origin, direction, maxDistance, layerMask, hitTriggers, &out, nullptr, nullptr);
     return static_cast<int>(out.size());

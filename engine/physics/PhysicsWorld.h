@@ -36,6 +36,10 @@ public:
     void SetGravity(Vector3 g);
     bool queriesHitTriggers() const { return queriesHitTriggers_; }
     void SetQueriesHitTriggers(bool value) { queriesHitTriggers_ = value; }
+    // When set, every query first pushes transform changes to the world; otherwise (the default) queries
+    // see poses as of the last step or SyncTransforms, plus colliders added or changed since.
+    bool autoSyncTransforms() const { return autoSyncTransforms_; }
+    void SetAutoSyncTransforms(bool value) { autoSyncTransforms_ = value; }
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
     int GetLayerCollisionMask(int layer) const;
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<PhysicsWorldImpl> impl_;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
     bool queriesHitTriggers_ = true;
+    bool autoSyncTransforms_ = false;
     unsigned layerMasks_[32];
     long stepCount_ = 0;
 };

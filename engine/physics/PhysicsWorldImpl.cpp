@@ -181,6 +181,11 @@ void PhysicsWorldImpl::Sync(float dt) {
     if (structureDirty) RebuildStructure(); // a scale change found while syncing
 }
 
+void PhysicsWorldImpl::PrepareQuery(bool syncTransforms) {
+    if (syncTransforms) return Sync(lastDt);
+    if (structureDirty) RebuildStructure();
+}
+
 static Rigidbody* ResolveBody(const Collider& c, const PhysicsWorld& w) {
     if (dynamic_cast<const CharacterController*>(&c)) return nullptr;
     for (GameObject* o = c.gameObject(); o; o = o->parent())
@@ -192,10 +197,15 @@ static Rigidbody* ResolveBody(const Collider& c, const PhysicsWorld& w) {
 
 void PhysicsWorldImpl::RebuildStructure() {
     structureDirty = false;
-    std::map<Rigidbody*, std::pair<std::vector<Collider*>, std::vector<Collider*>>> wanted;
+    // Per body (in body order, never by address: the simulation must not depend on allocation): its
+    // compound colliders and its trigger riders.
+    std::vector<std::pair<std::vector<Collider*>, std::vector<Collider*>>> wantedLists(bodies.size());
+    for (size_t b = 0; b < bodies.size(); ++b)
+        bodies[b]->state_->order = b;
+    auto wanted = [&](Rigidbody* rb) -> std::pair<std::vector<Collider*>, std::vector<Collider*>>& {
+        return wantedLists[rb->state_->order];
+    };
     std::vector<Rigidbody*> changed;
-    for (Rigidbody* rb : bodies)
-        wanted[rb];
     for (Collider* c : colliders) {
         ColliderState& cs = *c->state_;
         cs.layer = c->layer();
@@ -215,15 +225,17 @@ void PhysicsWorldImpl::RebuildStructure() {
         if (cs.body && cs.body != rb) changed.push_back(cs.body);
         cs.body = rb;
         if (standalone) {
-            if (rb) wanted[rb].second.push_back(c);
+            if (rb) wanted(rb).second.push_back(c);
             if (!cs.object || rebuilt || !cs.object->getBroadphaseHandle()) AddStandalone(*c);
         } else {
             RemoveStandalone(*c);
-            wanted[rb].first.push_back(c);
+            wanted(rb).first.push_back(c);
             if (rebuilt) changed.push_back(rb);
         }
     }
-    for (auto& [rb, lists] : wanted) {
+    for (size_t b = 0; b < bodies.size(); ++b) {
+        Rigidbody* rb = bodies[b];
+        auto& lists = wantedLists[b];
         BodyState& s = *rb->state_;
         bool differs = s.colliders != lists.first || s.riders != lists.second ||
                        std::find(changed.begin(), changed.end(), rb) != changed.end();
@@ -439,6 +451,7 @@ void PhysicsWorldImpl::SyncBodyIn(Rigidbody& rb, float dt) {
         s.transformVersion = t->version();
         s.hasKinematicTarget = false;
         b.activate(true);
+        if (b.getBroadphaseHandle()) world->updateSingleAabb(&b); // queries before the step see it there
     }
     bool childMoved = false;
     for (Collider* c : s.colliders) {

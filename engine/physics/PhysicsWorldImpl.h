@@ -71,6 +71,7 @@ struct BodyState {
     bool massDirty = true;
     WheelVehicle* vehicle = nullptr;
     bool inWorld = false;
+    size_t order = 0; // index in the world's body list while regrouping colliders
 };
 
 struct JointState {
@@ -138,6 +139,8 @@ struct PhysicsWorldImpl {
 
     // Step phases.
     void Sync(float dt);
+    // Before a query: the full sync, or only the pending structure changes.
+    void PrepareQuery(bool syncTransforms);
     void RebuildStructure();
     void AssignColliders();
     void RebuildBody(Rigidbody& rb);

@@ -79,12 +79,27 @@ TEST_F(QueryTest, MasksAndTriggerHandlingFilter) {
     EXPECT_FALSE(Physics::Raycast(Vector3(0, 20, 0), Vector3::down(), hit, 100.0f, 1 << 12));
 }
 
-TEST_F(QueryTest, MovedStaticColliderIsFoundWhereItIsNow) {
+TEST_F(QueryTest, MovedCollidersAreSeenAfterTheStepOrASync) {
     GameObject* box = Box(Vector3(0, 2, 0), Vector3(1, 1, 1));
+    GameObject* body = Box(Vector3(20, 2, 0), Vector3(1, 1, 1), 1.0f);
+    body->GetComponent<Rigidbody>()->SetIsKinematic(true);
     Steps(1);
     box->transform()->SetPosition(Vector3(10, 2, 0));
+    body->transform()->SetPosition(Vector3(30, 2, 0));
+    // Queries see the poses of the last step until the transforms are synced.
+    EXPECT_TRUE(Physics::Raycast(Vector3(0, 10, 0), Vector3::down(), 20.0f));
+    Physics::SyncTransforms();
     EXPECT_FALSE(Physics::Raycast(Vector3(0, 10, 0), Vector3::down(), 20.0f));
     EXPECT_TRUE(Physics::Raycast(Vector3(10, 10, 0), Vector3::down(), 20.0f));
+    EXPECT_TRUE(Physics::Raycast(Vector3(30, 10, 0), Vector3::down(), 20.0f));
+    // With automatic syncing every query does it.
+    Physics::SetAutoSyncTransforms(true);
+    box->transform()->SetPosition(Vector3(-10, 2, 0));
+    EXPECT_TRUE(Physics::Raycast(Vector3(-10, 10, 0), Vector3::down(), 20.0f));
+    // A collider added since the step is found without a sync.
+    Physics::SetAutoSyncTransforms(false);
+    Box(Vector3(50, 2, 0), Vector3(1, 1, 1));
+    EXPECT_TRUE(Physics::Raycast(Vector3(50, 10, 0), Vector3::down(), 20.0f));
 }
 
 TEST_F(QueryTest, HeightfieldSitsAtItsCornerAndMatchesSampleHeight) {
