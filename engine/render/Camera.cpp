@@ -13,6 +13,16 @@ CRUMPLE_REGISTER_ENUM(CameraClearFlags, {"Skybox", CameraClearFlags::Skybox},
 
 Camera* Camera::main() {
     if (!Engine::TryCurrent()) return nullptr;
+    // With a render system, its camera list (cheap, called every frame by camera code): the earliest made
+    // of the enabled cameras tagged "MainCamera", as the scene search below would find it.
+    if (auto registry = RenderRegistry::Find()) {
+        Camera* best = nullptr;
+        for (Camera* c : registry->cameras())
+            if (c->isActiveAndEnabled() && c->CompareTag("MainCamera") &&
+                (!best || c->GetInstanceID() < best->GetInstanceID()))
+                best = c;
+        return best;
+    }
     for (GameObject* o : FindGameObjectsWithTag("MainCamera")) {
         for (Camera* c : o->GetComponents<Camera>())
             if (c->isActiveAndEnabled()) return c;

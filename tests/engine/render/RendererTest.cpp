@@ -174,6 +174,9 @@ TEST(CameraMath, ViewportRectAndProjection) {
     Engine engine;
     GameObject* o = engine.activeScene().CreateGameObject("Cam");
     Camera* c = o->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), nullptr);
+    o->tag = "MainCamera";
+    EXPECT_EQ(Camera::main(), c) << "found by tag without a render system too";
     c->SetTargetSize(1000, 500);
     c->rect = Rect(0, 0.5f, 1, 0.5f);
     EXPECT_EQ(c->pixelRect(), Rect(0, 250, 1000, 250));
