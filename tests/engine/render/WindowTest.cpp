@@ -38,6 +38,11 @@ TEST(Window, OwnKeysAndEventsForwarded) {
     window->PollEvents(forward);
     EXPECT_NE(window->fullscreen(), toggled) << "plain Enter is not a window key";
 
+    SDL_SetWindowSize(window->sdlWindow(), 400, 240);
+    window->PollEvents(forward);
+    EXPECT_EQ(window->width(), 400) << "the drawable follows a resize";
+    EXPECT_EQ(window->height(), 240);
+
     EXPECT_FALSE(window->shouldClose());
     SDL_Event quit{};
     quit.type = SDL_QUIT;
