@@ -250,6 +250,40 @@ TEST_F(WheelColliderTest, StoppingDoesNotFlickerTheSlipSign) {
     EXPECT_LT(c.body->velocity().magnitude(), 0.05f);
 }
 
+TEST_F(WheelColliderTest, LaunchFromRestDoesNotSpinTheWheelsUp) {
+    // 600 N·m per driven wheel is well within the grip of a 375 kg corner: the tyres should not flare.
+    WheelChassis c = OnFlatGround();
+    c.wheels[0]->ConfigureVehicleSubsteps(40.0f, 100, 20);
+    Seconds(1.5f);
+    c.SetMotor(600.0f, false, true);
+    float worst = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        Steps(1);
+        WheelHit hit;
+        if (i >= 10 && c.wheels[2]->GetGroundHit(hit)) worst = std::max(worst, std::fabs(hit.forwardSlip));
+    }
+    EXPECT_LT(worst, c.wheels[2]->forwardFriction().extremumSlip);
+    EXPECT_GT(ForwardSpeed(c), 3.0f);
+}
+
+TEST_F(WheelColliderTest, CurbDoesNotPopTheCar) {
+    WheelChassis c = OnFlatGround();
+    c.wheels[0]->ConfigureVehicleSubsteps(40.0f, 100, 20);
+    Box(Vector3(0, 0.05f, 6), Vector3(6, 0.1f, 3)); // a 10 cm kerb across the path
+    Seconds(1.5f);
+    c.body->SetVelocity(Vector3(0, 0, 8));
+    float highest = 0.0f, fastestUp = 0.0f;
+    for (int i = 0; i < 75; ++i) {
+        Steps(1);
+        highest = std::max(highest, c.root->transform()->position().y);
+        fastestUp = std::max(fastestUp, c.body->velocity().y);
+    }
+    EXPECT_LT(highest, WheelChassis::kRideHeight + 0.1f + 0.12f);
+    EXPECT_LT(fastestUp, 1.2f);
+    EXPECT_GT(c.root->transform()->position().z, 7.5f); // it went over, on its wheels
+    EXPECT_GT(Vector3::Dot(c.root->transform()->up(), Vector3::up()), 0.99f);
+}
+
 TEST_F(WheelColliderTest, NonFiniteCommandsAreRefused) {
     WheelChassis c = OnFlatGround();
     LogCapture log;
