@@ -164,12 +164,21 @@ private:
         }
     }
 
+    bool ReadFlag(const json& j, bool& out) {
+        if (!j.is_boolean()) {
+            Error(std::string("expected true or false, got ") + j.type_name());
+            return false;
+        }
+        out = j.get<bool>();
+        return true;
+    }
+
     void ReadActive(const json& j, GameObject& go) {
         auto it = j.find("active");
         if (it == j.end()) return;
         PointerScope at(*this, "active");
         bool active = go.activeSelf();
-        if (BoolCodec().Read(&active, *it, *this)) go.SetActive(active);
+        if (ReadFlag(*it, active)) go.SetActive(active);
     }
 
     void ReadTransform(const json& j, Transform& t) {
@@ -243,7 +252,7 @@ private:
         if (auto it = j.find("enabled"); it != j.end()) {
             PointerScope at(*this, "enabled");
             bool enabled = true;
-            if (BoolCodec().Read(&enabled, *it, *this)) component->SetEnabled(enabled);
+            if (ReadFlag(*it, enabled)) component->SetEnabled(enabled);
         }
         // Fields are set before attaching, so the component's attach step already sees the authored values.
         if (auto it = j.find("fields"); it != j.end()) {
