@@ -2,6 +2,7 @@
 // game-pad cross edges, the phone's gate for on-screen controls, the manual-rotation flag, and which
 // control sources the input takes over.
 #include "engine/core/Log.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/Time.h"
 #include "game/Scripts/GamePlay/GameController.h"
 #include "tests/game/Scripts/GamePlay/PlayerControl/PlayerTestWorld.h"
@@ -144,6 +145,27 @@ TEST(CarControllerInput, OffMobileAMouseMoveMakesTheNextFrameAManualTurn) {
     rig.world.SetAxis("Mouse X", 0.2f); // 0.04 squared: not a turn
     rig.world.Step(2);
     EXPECT_FALSE(rig.input->ManualCameraRotation());
+}
+
+TEST(CarControllerInput, KeysAreAuthoredByTheirBindingNames) {
+    PlayerTestWorld world;
+    auto doc = AssetDatabase::ParseJson(R"({"name": "Input", "components": [{"type": "CarControllerInput",
+        "fields": {"ResetCarKey": "Backspace", "NextGearKey": "Right Ctrl", "BoostKey": "Keypad 0",
+                   "ChangeViewKey": "No Such Key"}}]})",
+                                        "input.json");
+    ASSERT_TRUE(doc);
+    Scene library("library");
+    LogCapture log;
+    int errors = 0;
+    GameObject* root = SceneLoader::ReadTemplate(world.assets, *doc, "input.json", library, &errors);
+    ASSERT_TRUE(root);
+    auto* input = root->GetComponent<CarControllerInput>();
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->ResetCarKey, KeyCode::Backspace);
+    EXPECT_EQ(input->NextGearKey, KeyCode::RightControl);
+    EXPECT_EQ(input->BoostKey, KeyCode::Keypad0);
+    EXPECT_EQ(errors, 1) << "an unknown key name is reported";
+    EXPECT_EQ(input->ChangeViewKey, KeyCode::C) << "and the default kept";
 }
 
 // ---- take-over ---------------------------------------------------------------------------------------
