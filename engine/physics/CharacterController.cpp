@@ -34,7 +34,7 @@ struct SweepCallback : public btCollisionWorld::ClosestConvexResultCallback {
 };
 
 struct SweepResult {
-    float distance; // how far the capsule may move
+    float distance = 0.0f; // how far the capsule may move
     bool hit = false;
     Vector3 normal;
     Vector3 point;
@@ -116,7 +116,8 @@ int CharacterController::Move(Vector3 motion) {
     // Shape centre in world space, moved by sweeps.
     Vector3 centre = t->TransformPoint(center_);
     auto sweep = [&](Vector3 from, Vector3 delta) {
-        SweepResult r{delta.magnitude()};
+        SweepResult r;
+        r.distance = delta.magnitude();
         if (r.distance < 1e-6f) return r;
         btTransform a(rot, ToBt(from)), b(rot, ToBt(from + delta));
         SweepCallback cb(a.getOrigin(), b.getOrigin(), self, *w, layer);

@@ -4,6 +4,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 
 namespace crumple {
@@ -23,23 +25,6 @@ inline float Sign(float x) {
 
 float CurvePeak(const WheelFrictionCurve& c) {
     return std::max(c.extremumValue, c.asymptoteValue);
-}
-
-// atan to about 1e-5 rad without the library call; Estrin's scheme keeps the dependency chain short
-// (the sub-step loop is latency bound).
-inline float FastAtan(float x) {
-    float a = std::fabs(x);
-    bool big = a > 1.0f;
-    float t = big ? 1.0f / a : a;
-    float t2 = t * t;
-    float t4 = t2 * t2;
-    float t8 = t4 * t4;
-    float p01 = 0.99997726f + t2 * -0.33262347f;
-    float p23 = 0.19354346f + t2 * -0.11643287f;
-    float p45 = 0.05265332f + t2 * -0.01172120f;
-    float p = t * ((p01 + t4 * p23) + t8 * p45);
-    float r = big ? 1.5707963f - p : p;
-    return std::copysign(r, x);
 }
 
 } // namespace
@@ -322,133 +307,77 @@ void WheelVehicle::Simulate(float dt) {
         fast_.push_back(p);
     }
 
-    // Each stage runs over all wheels before the next, so the wheels' independent arithmetic sits side by
-    // side in the instruction stream and overlaps (one wheel after another would serialise the chain).
-    scratch_.assign(16 * n, 0.0f);
-    float* __restrict cSpeed = scratch_.data();
-    float* __restrict vfA = cSpeed + n;
-    float* __restrict vsA = vfA + n;
-    float* __restrict susp = vsA + n;
-    float* __restrict slipFA = susp + n;
-    float* __restrict slipArg = slipFA + n;
-    float* __restrict slipSA = slipArg + n;
-    float* __restrict fxA = slipSA + n;
-    float* __restrict fyA = fxA + n;
-    float* __restrict comp = fyA + n;
-    float* __restrict om = comp + n;
-    float* __restrict onGround = om + n;
+    // The wheels run four to a vector (GCC/Clang vector extensions: SSE on x86, NEON on ARM), so one
+    // sub-step costs about one wheel's arithmetic. Padding lanes carry no load and produce no force.
+    const size_t blocks = (n + 3) / 4;
+    lanes_.assign(blocks, Lanes());
     for (size_t i = 0; i < n; ++i) {
-        comp[i] = a_.compression[i];
-        om[i] = a_.omega[i];
-        onGround[i] = a_.grounded[i] ? 1.0f : 0.0f;
+        Lanes& L = lanes_[i / 4];
+        size_t j = i % 4;
+        const PerWheel& p = fast_[i];
+        auto put3 = [j](F4& x, F4& y, F4& z, const btVector3& v) {
+            x[j] = v.x();
+            y[j] = v.y();
+            z[j] = v.z();
+        };
+        put3(L.upX, L.upY, L.upZ, a_.up[i]);
+        put3(L.fwdX, L.fwdY, L.fwdZ, a_.fwd[i]);
+        put3(L.sideX, L.sideY, L.sideZ, a_.side[i]);
+        put3(L.nX, L.nY, L.nZ, a_.normal[i]);
+        put3(L.rcX, L.rcY, L.rcZ, a_.contactOffset[i]);
+        put3(L.raX, L.raY, L.raZ, a_.appOffset[i]);
+        put3(L.vgX, L.vgY, L.vgZ, a_.hitVelocity[i]);
+        L.comp[j] = a_.compression[i];
+        L.om[j] = a_.omega[i];
+        L.ground[j] = a_.grounded[i] ? 1.0f : 0.0f;
+        L.rest[j] = a_.restCompression[i];
+        L.maxC[j] = a_.maxCompression[i];
+        L.k[j] = a_.spring[i];
+        L.d[j] = a_.damper[i];
+        L.weight[j] = a_.weightAlong[i];
+        L.mOverH[j] = p.massOverH;
+        L.invLong[j] = p.invLongitudinal;
+        L.gain[j] = p.spinGain;
+        L.damp[j] = p.spinDamping;
+        L.brakeStep[j] = p.brakeStep;
+        L.motor[j] = a_.motor[i];
+        L.brake[j] = a_.brake[i];
+        L.r[j] = a_.radius[i];
+        L.stiffF[j] = a_.stiffF[i];
+        L.stiffS[j] = a_.stiffS[i];
+        L.maxF[j] = p.maxF;
+        L.maxS[j] = p.maxS;
+        L.braked[j] = a_.braked[i] ? -1 : 0;
+        L.torqued[j] = p.torqued ? -1 : 0;
+        L.f.Set(j, p.fCurve);
+        L.s.Set(j, p.sCurve);
     }
 
     btVector3 v = v0, w = w0;
     for (int step = 0; step < steps; ++step) {
-        for (size_t i = 0; i < n; ++i) {
-            btVector3 vc = v + w.cross(a_.contactOffset[i]) - a_.hitVelocity[i];
-            cSpeed[i] = -vc.dot(a_.up[i]);
-            vfA[i] = vc.dot(a_.fwd[i]);
-            vsA[i] = vc.dot(a_.side[i]);
-        }
-        for (size_t i = 0; i < n; ++i) {
-            const PerWheel& p = fast_[i];
-            float c = comp[i] + cSpeed[i] * h;
-            comp[i] = c;
-            float s =
-                a_.weightAlong[i] + a_.spring[i] * (c - a_.restCompression[i]) + a_.damper[i] * cSpeed[i];
-            // Hard stop: the bump stop takes what the spring cannot, within this sub-step.
-            if (c > a_.maxCompression[i] && cSpeed[i] > 0.0f)
-                s = std::max(s, a_.weightAlong[i] + p.massOverH * cSpeed[i]);
-            s = c < 0.0f ? 0.0f : std::max(0.0f, s); // c < 0: off the ground within the step
-            susp[i] = s * onGround[i];
-        }
-        if (sticky_) {
-            // At rest the contact is held: no slip sideways, and none along the wheel when braked.
-            for (size_t i = 0; i < n; ++i) {
-                const PerWheel& p = fast_[i];
-                float limitFy = std::fabs(vsA[i]) * p.massOverH;
-                fyA[i] = -Sign(vsA[i]) * std::min(limitFy, p.maxS * susp[i]);
-                fxA[i] = a_.braked[i]
-                             ? -Sign(vfA[i]) * std::min(std::fabs(vfA[i]) * p.massOverH, p.maxF * susp[i])
-                             : 0.0f;
-                slipFA[i] = slipSA[i] = 0.0f;
-            }
-        } else {
-            for (size_t i = 0; i < n; ++i) {
-                const PerWheel& p = fast_[i];
-                float vf = vfA[i];
-                float rim = om[i] * a_.radius[i];
-                float groundSpeed = std::max(std::fabs(vf), std::fabs(rim)) + kSlipSpeedWithTorque;
-                float dF = p.torqued ? groundSpeed : std::max(groundSpeed, kMinSlipSpeedFree);
-                float dS = std::fabs(vf) + 1.0f;
-                float inv = 1.0f / (dF * dS); // one division for both slips
-                slipFA[i] = (vf - rim) * dS * inv;
-                slipArg[i] = vsA[i] * dF * inv;
-            }
-            for (size_t i = 0; i < n; ++i)
-                slipSA[i] = FastAtan(slipArg[i]);
-            for (size_t i = 0; i < n; ++i) {
-                const PerWheel& p = fast_[i];
-                float slipF = slipFA[i], slipS = slipSA[i];
-                float cf = p.fCurve(slipF), cs = p.sCurve(slipS);
-                // Friction ellipse of the two maxima (the load cancels out of the ratios).
-                float ef = cf * p.fCurve.invPeak, es = cs * p.sCurve.invPeak;
-                float e = ef * ef + es * es;
-                float scale = e > 1.0f ? 1.0f / std::sqrt(e) : 1.0f;
-                float load = susp[i] * scale;
-                float fx = -Sign(slipF) * cf * a_.stiffF[i] * load;
-                float fy = -Sign(slipS) * cs * a_.stiffS[i] * load;
-                // Never push the slip past zero within one sub-step (keeps large sub-steps stable).
-                float rim = om[i] * a_.radius[i];
-                float limitFx = std::fabs(vfA[i] - rim) * p.invLongitudinal;
-                float limitFy = std::fabs(vsA[i]) * p.massOverH;
-                fx = Mathf::Clamp(fx, -limitFx, limitFx);
-                fy = Mathf::Clamp(fy, -limitFy, limitFy);
-                // A wheel held still by its brake grips statically at crawling speed: no creep.
-                if (a_.braked[i] && om[i] == 0.0f && std::fabs(vfA[i]) < kRestSpeed) {
-                    float hold = std::min(std::fabs(vfA[i]) * p.massOverH, p.maxF * susp[i]);
-                    if (hold * a_.radius[i] <= a_.brake[i]) {
-                        fx = -Sign(vfA[i]) * hold;
-                        slipFA[i] = 0.0f;
-                    }
-                }
-                fxA[i] = fx;
-                fyA[i] = fy;
-            }
-        }
-        for (size_t i = 0; i < n; ++i) {
-            // Wheel spin; in the air the tyre force is zero and this is motor, brake and bearing damping.
-            const PerWheel& p = fast_[i];
-            if (sticky_ && a_.braked[i] && onGround[i] > 0.0f) {
-                om[i] = 0.0f;
-                continue;
-            }
-            float o = om[i] + p.spinGain * (a_.motor[i] - fxA[i] * a_.radius[i]);
-            o = std::fabs(o) <= p.brakeStep ? 0.0f : o - Sign(o) * p.brakeStep;
-            om[i] = o * p.spinDamping;
-        }
         btVector3 force(0, 0, 0), torque(0, 0, 0);
-        for (size_t i = 0; i < n; ++i) {
-            btVector3 f = a_.normal[i] * susp[i] + a_.fwd[i] * fxA[i] + a_.side[i] * fyA[i];
-            force += f;
-            torque += a_.appOffset[i].cross(f);
+        for (Lanes& L : lanes_) {
+            btVector3 blockForce, blockTorque;
+            L.Step(v, w, h, sticky_, blockForce, blockTorque);
+            force += blockForce;
+            torque += blockTorque;
         }
         v += (force * invMass + extLinear) * h * linearFactor;
         w += (invI * torque + extAngular) * h * angularFactor;
-        for (size_t i = 0; i < n; ++i)
-            if (a_.groundBody[i])
-                a_.groundImpulse[i] -=
-                    (a_.normal[i] * susp[i] + a_.fwd[i] * fxA[i] + a_.side[i] * fyA[i]) * h;
     }
     for (size_t i = 0; i < n; ++i) {
-        a_.compression[i] = comp[i];
-        a_.omega[i] = om[i];
-        a_.load[i] = susp[i];
-        a_.slipF[i] = slipFA[i];
-        a_.slipS[i] = slipSA[i];
-        a_.forceF[i] = fxA[i];
-        a_.forceS[i] = fyA[i];
+        const Lanes& L = lanes_[i / 4];
+        size_t j = i % 4;
+        a_.compression[i] = L.comp[j];
+        a_.omega[i] = L.om[j];
+        a_.load[i] = L.load[j];
+        a_.slipF[i] = L.slipF[j];
+        a_.slipS[i] = L.slipS[j];
+        a_.forceF[i] = L.fx[j];
+        a_.forceS[i] = L.fy[j];
+        if (a_.groundBody[i])
+            a_.groundImpulse[i] =
+                -(a_.normal[i] * L.impN[j] + a_.fwd[i] * L.impF[j] + a_.side[i] * L.impS[j]);
     }
 
     // Bullet adds the external accelerations itself in its step.
@@ -478,6 +407,163 @@ void WheelVehicle::Scatter(float dt) {
             }
         }
     }
+}
+
+} // namespace crumple
+
+namespace crumple {
+namespace {
+
+using F4 = WheelVehicle::F4;
+using I4 = WheelVehicle::I4;
+
+inline F4 Splat(float x) {
+    return F4{x, x, x, x};
+}
+inline I4 Bits(F4 x) {
+    return std::bit_cast<I4>(x);
+}
+inline F4 Floats(I4 x) {
+    return std::bit_cast<F4>(x);
+}
+inline F4 Select(I4 mask, F4 a, F4 b) {
+    return Floats((Bits(a) & mask) | (Bits(b) & ~mask));
+}
+inline F4 Abs(F4 x) {
+    return Floats(Bits(x) & I4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+}
+inline I4 SignBits(F4 x) {
+    return Bits(x) & I4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+}
+// ±1 with the sign of x (see Sign above).
+inline F4 SignOf(F4 x) {
+    return Floats(Bits(Splat(1.0f)) | SignBits(x));
+}
+inline F4 Max(F4 a, F4 b) {
+    return Select(a > b, a, b);
+}
+inline F4 Min(F4 a, F4 b) {
+    return Select(a < b, a, b);
+}
+inline float Sum(F4 x) {
+    return (x[0] + x[1]) + (x[2] + x[3]);
+}
+
+// atan to about 1e-5 rad without the library call; Estrin's scheme keeps the dependency chain short
+// (the sub-step loop is latency bound).
+inline F4 Atan4(F4 x) {
+    F4 a = Abs(x);
+    I4 big = a > Splat(1.0f);
+    F4 t = Select(big, Splat(1.0f) / Max(a, Splat(1e-30f)), a);
+    F4 t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+    F4 p01 = Splat(0.99997726f) + t2 * Splat(-0.33262347f);
+    F4 p23 = Splat(0.19354346f) + t2 * Splat(-0.11643287f);
+    F4 p45 = Splat(0.05265332f) + t2 * Splat(-0.01172120f);
+    F4 p = t * ((p01 + t4 * p23) + t8 * p45);
+    F4 r = Select(big, Splat(1.5707963f) - p, p);
+    return Floats(Bits(r) | SignBits(x));
+}
+
+} // namespace
+
+void WheelVehicle::CurveLanes::Set(size_t j, const FastCurve& c) {
+    ext[j] = c.extremumSlip;
+    invExt[j] = c.invExtremumSlip;
+    extV[j] = c.extremumValue;
+    as[j] = c.asymptoteSlip;
+    invSpan[j] = c.invSpan;
+    asV[j] = c.asymptoteValue;
+    invPeak[j] = c.invPeak;
+}
+
+F4 WheelVehicle::CurveLanes::operator()(F4 slip) const {
+    // FastCurve's three pieces, chosen per lane.
+    F4 s = Abs(slip);
+    F4 t = s * invExt;
+    F4 rising = extV * (Splat(2.0f) * t - t * t);
+    F4 u = (s - ext) * invSpan;
+    F4 falling = extV + (asV - extV) * (u * u * (Splat(3.0f) - Splat(2.0f) * u));
+    I4 flat = (s >= as) | (invSpan == Splat(0.0f));
+    F4 beyond = Select(flat, asV, falling);
+    F4 value = Select(s < ext, rising, beyond);
+    // A curve with no extremum slip: no force at zero slip, the asymptote beyond.
+    I4 degenerate = (ext <= Splat(0.0f)) & (s == Splat(0.0f));
+    return Select(degenerate, Splat(0.0f), value);
+}
+
+void WheelVehicle::Lanes::Step(const btVector3& v, const btVector3& w, float h, bool sticky, btVector3& force,
+                               btVector3& torque) {
+    const F4 hh = Splat(h), zero = Splat(0.0f);
+    // Contact velocity relative to the ground: v + w × rc − vg.
+    F4 vcX = Splat(v.x()) + (Splat(w.y()) * rcZ - Splat(w.z()) * rcY) - vgX;
+    F4 vcY = Splat(v.y()) + (Splat(w.z()) * rcX - Splat(w.x()) * rcZ) - vgY;
+    F4 vcZ = Splat(v.z()) + (Splat(w.x()) * rcY - Splat(w.y()) * rcX) - vgZ;
+    F4 cSpeed = -(vcX * upX + vcY * upY + vcZ * upZ);
+    F4 vf = vcX * fwdX + vcY * fwdY + vcZ * fwdZ;
+    F4 vs = vcX * sideX + vcY * sideY + vcZ * sideZ;
+
+    F4 c = comp + cSpeed * hh;
+    comp = c;
+    F4 susp = weight + k * (c - rest) + d * cSpeed;
+    // Hard stop: the bump stop takes what the spring cannot, within this sub-step.
+    I4 stop = (c > maxC) & (cSpeed > zero);
+    susp = Select(stop, Max(susp, weight + mOverH * cSpeed), susp);
+    susp = Select(c < zero, zero, Max(zero, susp)) * ground; // c < 0: off the ground within the step
+
+    F4 rim = om * r;
+    F4 limitFy = Abs(vs) * mOverH;
+    F4 forceX, forceY, sF, sS;
+    if (sticky) {
+        // At rest the contact is held: no slip sideways, and none along the wheel when braked.
+        forceY = -SignOf(vs) * Min(limitFy, maxS * susp);
+        forceX = Select(braked, -SignOf(vf) * Min(Abs(vf) * mOverH, maxF * susp), zero);
+        sF = sS = zero;
+    } else {
+        F4 groundSpeed = Max(Abs(vf), Abs(rim)) + Splat(kSlipSpeedWithTorque);
+        F4 dF = Select(torqued, groundSpeed, Max(groundSpeed, Splat(kMinSlipSpeedFree)));
+        F4 dS = Abs(vf) + Splat(1.0f);
+        F4 inv = Splat(1.0f) / (dF * dS); // one division for both slips
+        sF = (vf - rim) * dS * inv;
+        sS = Atan4(vs * dF * inv);
+        F4 cf = f(sF), cs = s(sS);
+        // Friction ellipse of the two maxima (the load cancels out of the ratios).
+        F4 ef = cf * f.invPeak, es = cs * s.invPeak;
+        F4 e = ef * ef + es * es;
+        F4 scale = Splat(1.0f);
+        for (int j = 0; j < 4; ++j)
+            if (e[j] > 1.0f) scale[j] = 1.0f / std::sqrt(e[j]);
+        F4 load = susp * scale;
+        forceX = -SignOf(sF) * cf * stiffF * load;
+        forceY = -SignOf(sS) * cs * stiffS * load;
+        // Never push the slip past zero within one sub-step (keeps large sub-steps stable).
+        F4 limitFx = Abs(vf - rim) * invLong;
+        forceX = Min(Max(forceX, -limitFx), limitFx);
+        forceY = Min(Max(forceY, -limitFy), limitFy);
+        // A wheel held still by its brake grips statically at crawling speed: no creep.
+        F4 hold = Min(Abs(vf) * mOverH, maxF * susp);
+        I4 held = braked & (om == zero) & (Abs(vf) < Splat(kRestSpeed)) & (hold * r <= brake);
+        forceX = Select(held, -SignOf(vf) * hold, forceX);
+        sF = Select(held, zero, sF);
+    }
+    // Wheel spin; in the air the tyre force is zero and this is motor, brake and bearing damping.
+    F4 o = om + gain * (motor - forceX * r);
+    o = Select(Abs(o) <= brakeStep, zero, o - SignOf(o) * brakeStep) * damp;
+    if (sticky) o = Select(braked & (ground > zero), zero, o);
+    om = o;
+
+    load = susp;
+    slipF = sF;
+    slipS = sS;
+    fx = forceX;
+    fy = forceY;
+    impN += susp * hh;
+    impF += forceX * hh;
+    impS += forceY * hh;
+    F4 fX = nX * susp + fwdX * forceX + sideX * forceY;
+    F4 fY = nY * susp + fwdY * forceX + sideY * forceY;
+    F4 fZ = nZ * susp + fwdZ * forceX + sideZ * forceY;
+    force = btVector3(Sum(fX), Sum(fY), Sum(fZ));
+    torque = btVector3(Sum(raY * fZ - raZ * fY), Sum(raZ * fX - raX * fZ), Sum(raX * fY - raY * fX));
 }
 
 } // namespace crumple

@@ -30,6 +30,10 @@ struct WheelState {
 
 class WheelVehicle {
 public:
+    // Four floats or ints side by side (GCC/Clang vector extensions).
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef int I4 __attribute__((vector_size(16)));
+
     WheelVehicle(PhysicsWorldImpl& world, Rigidbody& body);
 
     Rigidbody* body() const { return body_; }
@@ -89,7 +93,26 @@ private:
     };
 
     std::vector<PerWheel> fast_;
-    std::vector<float> scratch_; // per-wheel working values of the sub-step loop
+    // Four wheels' sub-step state side by side (see Simulate).
+    struct CurveLanes {
+        F4 ext{}, invExt{}, extV{}, as{}, invSpan{}, asV{}, invPeak{};
+        void Set(size_t j, const FastCurve& c);
+        F4 operator()(F4 slip) const;
+    };
+    struct Lanes {
+        F4 upX{}, upY{}, upZ{}, fwdX{}, fwdY{}, fwdZ{}, sideX{}, sideY{}, sideZ{}, nX{}, nY{}, nZ{};
+        F4 rcX{}, rcY{}, rcZ{}, raX{}, raY{}, raZ{}, vgX{}, vgY{}, vgZ{};
+        F4 comp{}, om{}, ground{}, rest{}, maxC{}, k{}, d{}, weight{}, mOverH{}, invLong{}, gain{},
+            damp{1, 1, 1, 1};
+        F4 brakeStep{}, motor{}, brake{}, r{}, stiffF{}, stiffS{}, maxF{}, maxS{};
+        I4 braked{}, torqued{};
+        CurveLanes f, s;
+        // Results of the last sub-step, and the impulses of the whole step.
+        F4 load{}, slipF{}, slipS{}, fx{}, fy{}, impN{}, impF{}, impS{};
+        void Step(const btVector3& v, const btVector3& w, float h, bool sticky, btVector3& force,
+                  btVector3& torque);
+    };
+    std::vector<Lanes> lanes_;
     float restTimer_ = 0.0f;
     bool sticky_ = false;
 
