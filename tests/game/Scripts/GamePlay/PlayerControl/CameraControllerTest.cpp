@@ -109,12 +109,15 @@ TEST(CameraController, InTheAirAtSpeedTheRigLooksAlongTheVelocity) {
 TEST(CameraController, AManualTurnHoldsForFiveSecondsOfDrivingOnly) {
     CameraRig rig;
     ASSERT_TRUE(rig.ok());
+    // On a computer the mouse turns the view while its left button is held.
+    rig.world.input->devices().SetMouseButton(0, true);
     rig.world.SetAxis("Mouse X", 2.0f);
-    rig.world.Step(5);
+    rig.world.Step(4);
     rig.world.SetAxis("Mouse X", 0.0f);
+    rig.world.input->devices().SetMouseButton(0, false);
     rig.world.Step(2);
     ASSERT_TRUE(rig.camera->СameraWasRotatedManually());
-    EXPECT_NEAR(rig.camera->TargetHorizontalRotation(), 8.0f, 1e-4f) << "one degree per unit, frames 2 to 5";
+    EXPECT_NEAR(rig.camera->TargetHorizontalRotation(), 8.0f, 1e-4f) << "one degree per unit, four frames";
 
     rig.world.StepSeconds(8.0f);
     EXPECT_TRUE(rig.camera->СameraWasRotatedManually()) << "standing still freezes the countdown";
