@@ -117,12 +117,14 @@ TEST(PlayerController, GetOrCreateReusesTheLiveInstanceAndReplacesADestroyedOne)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->name(), "PlayerController") << "the computer's template";
     EXPECT_EQ(PlayerController::GetOrCreatePlayerController(), first);
+    int firstId = first->GetInstanceID();
     Destroy(first->gameObject());
     world.Step();
     EXPECT_EQ(PlayerController::Instance(), nullptr);
     PlayerController* second = PlayerController::GetOrCreatePlayerController();
     ASSERT_TRUE(second);
-    EXPECT_NE(second, first);
+    EXPECT_NE(second->GetInstanceID(), firstId) << "a new one from the template";
+    EXPECT_EQ(PlayerController::Instance(), second);
 }
 
 TEST(PlayerController, APhoneGetsTheMobileTemplate) {
