@@ -1,6 +1,7 @@
 // The sedan on the proving ground: scenarios that catch a badly behaved car. Each one drives the real
 // template through the real physics, headless with fixed frames.
 #include "engine/core/Random.h"
+#include "game/Tools/CarTelemetry.h"
 #include "tests/scenes/ProvingGround.h"
 #include <algorithm>
 #include <deque>
@@ -243,6 +244,34 @@ TEST(SedanProvingGround, FiveMinutesOfRandomInputStayFinite) {
             ADD_FAILURE() << "non-finite state at t = " << t << " s";
         }
     }
+}
+
+// The same drive twice in one process gives the same telemetry, row for row.
+TEST(SedanProvingGround, TheSameDriveRunsTheSameWayTwice) {
+    auto drive = [] {
+        ProvingGround pg;
+        if (!pg.ok()) return std::vector<std::string>{};
+        auto* telemetry = pg.car->gameObject()->AddComponent<CarTelemetry>();
+        telemetry->SetCar(pg.car);
+        telemetry->SetKeepRows(true);
+        Random::InitState(7u); // backfires draw from the shared source
+        pg.Run(12.0f, {}, [&] {
+            float t = static_cast<float>(telemetry->rows().size()) * ProvingGround::kFrame;
+            pg.control->acceleration = t < 6.0f ? 1.0f : 0.3f;
+            pg.control->horizontal = t > 4.0f ? std::sin(t * 1.7f) : 0.0f;
+            pg.control->handBrake = t > 8.0f && t < 8.6f;
+            pg.control->brakeReverse = t > 10.0f ? 0.8f : 0.0f;
+        });
+        std::vector<std::string> rows;
+        for (const TelemetryRow& r : telemetry->rows())
+            rows.push_back(CarTelemetry::FormatRow(r));
+        return rows;
+    };
+    std::vector<std::string> first = drive(), second = drive();
+    ASSERT_EQ(first.size(), 600u);
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        ASSERT_EQ(first[i], second[i]) << "row " << i;
 }
 
 } // namespace
