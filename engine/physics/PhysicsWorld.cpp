@@ -58,10 +58,10 @@ void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
         layerMasks_[layer1] |= bit2;
         layerMasks_[layer2] |= bit1;
     }
-    // Existing pairs of those layers are dropped at the next step by the filter's re-check.
-    impl_->structureDirty = true;
+    // Pairs already found between those layers go now; new ones are refused by the filter.
+    impl_->PurgeFilteredPairs();
     for (Rigidbody* rb : impl_->bodies)
-        if (rb->state_) rb->state_->massDirty = true;
+        if (rb->state_ && rb->state_->body) rb->state_->body->activate(true);
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {

@@ -181,6 +181,21 @@ void PhysicsWorldImpl::Sync(float dt) {
     if (structureDirty) RebuildStructure(); // a scale change found while syncing
 }
 
+namespace {
+struct FilteredPairPurge : public btOverlapCallback {
+    const btOverlapFilterCallback& filter;
+    explicit FilteredPairPurge(const btOverlapFilterCallback& f) : filter(f) {}
+    bool processOverlap(btBroadphasePair& pair) override {
+        return !filter.needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1); // true removes the pair
+    }
+};
+} // namespace
+
+void PhysicsWorldImpl::PurgeFilteredPairs() {
+    FilteredPairPurge purge(*filter);
+    broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&purge, &dispatcher);
+}
+
 void PhysicsWorldImpl::PrepareQuery(bool syncTransforms) {
     if (syncTransforms) return Sync(lastDt);
     if (structureDirty) RebuildStructure();

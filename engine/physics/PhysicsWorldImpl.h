@@ -141,6 +141,8 @@ struct PhysicsWorldImpl {
     void Sync(float dt);
     // Before a query: the full sync, or only the pending structure changes.
     void PrepareQuery(bool syncTransforms);
+    // Drops the broadphase pairs the filter would no longer make (after a collision matrix change).
+    void PurgeFilteredPairs();
     void RebuildStructure();
     void AssignColliders();
     void RebuildBody(Rigidbody& rb);

@@ -124,11 +124,18 @@ TEST_F(ContactTest, LayerMatrixKeepsIgnoredLayersApart) {
     Ground();
     GameObject* box = Box(Vector3(0, 0.5f, 0), Vector3(1, 1, 1), 1.0f);
     box->SetLayer(9);
+    GameObject* resting = Box(Vector3(5, 0.5f, 0), Vector3(1, 1, 1), 1.0f);
+    resting->SetLayer(10);
     Physics::IgnoreLayerCollision(0, 9);
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 0));
     EXPECT_EQ(Physics::GetLayerCollisionMask(9) & 1, 0);
     Seconds(1.0f);
     EXPECT_LT(box->transform()->position().y, -1.0f);
+    // A change while two colliders already touch parts them at once.
+    EXPECT_NEAR(resting->transform()->position().y, 0.5f, 0.02f);
+    Physics::IgnoreLayerCollision(10, 0);
+    Seconds(0.5f);
+    EXPECT_LT(resting->transform()->position().y, 0.0f);
 }
 
 } // namespace
