@@ -96,6 +96,9 @@ void Validator::LoadSettingsAssets() {
         if (entry.is_regular_file() && entry.path().extension() == ".json")
             files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
+    // Every scene needs the settings asset; the game has no fallback for it.
+    if (std::find(files.begin(), files.end(), "Settings.json") == files.end())
+        Log::Error("{0}: file not found (the game needs its settings)", db.DisplayName("Settings.json"));
     for (const std::string& file : files) {
         const TypeInfo* info = FieldRegistry::Instance().Find(file.substr(0, file.size() - 5));
         if (!info || !info->createRecord) continue;
