@@ -104,10 +104,9 @@ public:
     void ChangeView();
     void TryExitFromCar();
 
-    // ---- Read by the camera ----
+    // ---- State (the view delta and manual flag are read by the camera) ----
     Vector2 ViewDelta() const { return _ViewDelta; }
     bool ManualCameraRotation() const { return _ManualCameraRotation; }
-    float TargetHorizontal = 0.0f; // the steering value Horizontal moves toward (run-time)
     bool IsFirstPlayer() const { return _IsFirstPlayer; }
     int RotateTouchId() const { return _RotateTouchId; }
     // The game-pad cross was pressed in that direction this frame.
@@ -138,6 +137,7 @@ private:
     void UpdateDpad();
 
     float _Horizontal = 0.0f;
+    float TargetHorizontal = 0.0f; // the steering value Horizontal moves toward
     float _Acceleration = 0.0f;
     float _BrakeReverse = 0.0f;
     float _Pitch = 0.0f;
