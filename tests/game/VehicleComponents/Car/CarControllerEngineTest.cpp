@@ -1,5 +1,6 @@
 // The car's engine on a real car: limiter bounce, idle with the hand brake, free revving against the
 // gear, boost reserve, start attempts of a damaged engine, blocked control and the reverse pedal swap.
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/Scripts/GamePlay/Damage/DamageableObject.h"
 #include "tests/game/VehicleComponents/Car/CarRig.h"
@@ -209,6 +210,22 @@ TEST(CarEngine, AutomaticReverseSwapsThePedals) {
     rig.Step();
     EXPECT_EQ(rig.car->CurrentBrake(), 0.6f) << "the accelerator brakes in reverse";
     EXPECT_EQ(rig.car->CurrentAcceleration(), 0.0f);
+}
+
+TEST(CarEngine, ACarWithoutDriveWheelsIsReportedAndDeliversNoTorque) {
+    LogCapture log;
+    CarRigOptions o;
+    o.configure = [](CarController& car) {
+        for (auto& w : car.Wheels)
+            w->DriveWheel = false;
+    };
+    CarRig rig(o);
+    EXPECT_TRUE(log.Contains("[TestCar] CarController without drive wheels", LogLevel::Error));
+    EXPECT_EQ(rig.car->MaxMotorTorque(), 0.0f) << "instead of a division by zero";
+    rig.control->acceleration = 1.0f;
+    rig.StepSeconds(1.0f);
+    EXPECT_TRUE(std::isfinite(rig.car->EngineRPM()));
+    EXPECT_LT(rig.car->CurrentSpeed(), 0.1f);
 }
 
 TEST(CarEngine, ResetSelectsNeutralAtIdleAndKeepsTheEngineOn) {
