@@ -128,8 +128,8 @@ void WheelVehicle::CastRays() {
     const btCollisionObject* self = bs.body.get();
     // The body object's pose from the Bullet body (no transform walks per wheel).
     const btTransform& com = bs.body->getWorldTransform();
-    btQuaternion bodyRotation = com.getRotation();
-    btVector3 bodyOrigin = com.getOrigin() - quatRotate(bodyRotation, ToBt(bs.appliedCom));
+    const btMatrix3x3& basis = com.getBasis();
+    btVector3 bodyOrigin = com.getOrigin() - basis * ToBt(bs.appliedCom);
     Transform* bodyTransform = body_->transform();
     btVector3 mn(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), mx = -mn;
     for (size_t i = 0; i < n; ++i) {
@@ -140,11 +140,12 @@ void WheelVehicle::CastRays() {
         if (signature != s.mountSignature) {
             s.mountSignature = signature;
             s.mountCenter = ToBt(bodyTransform->InverseTransformPoint(t->TransformPoint(w.center())));
-            s.mountRotation = ToBt(Quaternion::Inverse(bodyTransform->rotation()) * t->rotation());
+            Quaternion relative = Quaternion::Inverse(bodyTransform->rotation()) * t->rotation();
+            s.mountUp = ToBt(relative * Vector3::up());
+            s.mountForward = ToBt(relative * Vector3::forward());
         }
-        btQuaternion q = bodyRotation * s.mountRotation;
-        btVector3 up = quatRotate(q, btVector3(0, 1, 0));
-        btVector3 top = bodyOrigin + quatRotate(bodyRotation, s.mountCenter);
+        btVector3 up = basis * s.mountUp;
+        btVector3 top = bodyOrigin + basis * s.mountCenter;
         float r = w.radius(), d = w.suspensionDistance();
         btVector3 a = top + up * r, b = top - up * (d + r);
         mn.setMin(a);
@@ -153,7 +154,7 @@ void WheelVehicle::CastRays() {
         mx.setMax(b);
         a_.up[i] = up;
         a_.contact[i] = top; // the mount, until the ray says where the ground is
-        a_.fwd[i] = quatRotate(q, btVector3(0, 0, 1));
+        a_.fwd[i] = basis * s.mountForward;
     }
     world_.CollectRayCandidates(mn, mx, self, candidates_);
     for (size_t i = 0; i < n; ++i) {
@@ -187,8 +188,12 @@ void WheelVehicle::CastRays() {
         const btVector3& n3 = hit.normal;
         a_.normal[i] = n3;
         // Heading: the wheel's forward turned by the steer angle about its up axis.
-        float steer = w.steerAngle() * Mathf::Deg2Rad;
-        btVector3 heading = forward * std::cos(steer) + up.cross(forward) * std::sin(steer);
+        if (w.steerAngle() != s.steerCached) {
+            s.steerCached = w.steerAngle();
+            s.steerCos = std::cos(s.steerCached * Mathf::Deg2Rad);
+            s.steerSin = std::sin(s.steerCached * Mathf::Deg2Rad);
+        }
+        btVector3 heading = forward * s.steerCos + up.cross(forward) * s.steerSin;
         btVector3 fwd = heading - n3 * n3.dot(heading);
         if (fwd.length2() < 0.25f) fwd = up.cross(forward).cross(n3);
         fwd.normalize();
@@ -242,7 +247,7 @@ void WheelVehicle::Simulate(float dt) {
     btVector3 v0 = b.getLinearVelocity();
     btVector3 w0 = b.getAngularVelocity();
     btVector3 com = b.getCenterOfMassPosition();
-    btVector3 forward = ToBt(body_->transform()->forward());
+    btVector3 forward = b.getWorldTransform().getBasis().getColumn(2);
     float forwardSpeed = std::fabs(v0.dot(forward));
 
     // Leaving the rest regime: any throttle, or a brake let go.

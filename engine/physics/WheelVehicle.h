@@ -24,8 +24,9 @@ struct WheelState {
     bool hadBrake = false;
     // The wheel's frame relative to its body's object, refreshed when a transform between them changes.
     unsigned mountSignature = ~0u;
-    btVector3 mountCenter{0, 0, 0}; // `center` in the body object's frame
-    btQuaternion mountRotation = btQuaternion::getIdentity();
+    btVector3 mountCenter{0, 0, 0};                    // `center` in the body object's frame
+    btVector3 mountUp{0, 1, 0}, mountForward{0, 0, 1}; // the wheel's axes in the body object's frame
+    float steerCached = 0.0f, steerCos = 1.0f, steerSin = 0.0f;
 };
 
 class WheelVehicle {

@@ -151,6 +151,24 @@ TEST_F(WheelColliderTest, MotorTorqueDrivesWithNegativeForwardSlip) {
     EXPECT_NEAR(c.wheels[0]->angularVelocity() * WheelChassis::kRadius, ForwardSpeed(c), 0.1f);
 }
 
+TEST_F(WheelColliderTest, PositiveSteerAngleTurnsRight) {
+    WheelChassis c = OnFlatGround();
+    Seconds(1.0f);
+    c.body->SetVelocity(Vector3(0, 0, 8));
+    c.SetMotor(150.0f, false, true);
+    for (size_t i = 0; i < 2; ++i)
+        c.wheels[i]->SetSteerAngle(15.0f);
+    Seconds(1.5f);
+    EXPECT_GT(c.root->transform()->position().x, 0.5f);
+    EXPECT_GT(c.root->transform()->forward().x, 0.2f);
+    Vector3 p;
+    Quaternion q;
+    c.wheels[0]->GetWorldPose(p, q);
+    // The pose's axle is the body's right axis turned by the steer angle (spin leaves the axle alone).
+    float turned = Vector3::Dot(q * Vector3::right(), c.root->transform()->forward());
+    EXPECT_NEAR(turned, -std::sin(15.0f * Mathf::Deg2Rad), 0.02f);
+}
+
 TEST_F(WheelColliderTest, LockedBrakedWheelsSkid) {
     WheelChassis c = OnFlatGround();
     Seconds(1.0f);
