@@ -228,6 +228,39 @@ TEST(CarEngine, ACarWithoutDriveWheelsIsReportedAndDeliversNoTorque) {
     EXPECT_LT(rig.car->CurrentSpeed(), 0.1f);
 }
 
+TEST(CarEngine, TurboSpoolsWithRevsUnderThrottleAndBlowsOffWithout) {
+    CarRigOptions o = Manual();
+    o.configure = [](CarController& car) {
+        car.Gearbox.AutomaticGearBox = false;
+        car.Engine.EnableTurbo = true;
+    };
+    CarRig rig(o);
+    rig.control->acceleration = 1.0f;
+    rig.StepSeconds(1.5f); // neutral: the engine revs to the limiter
+    float spooled = rig.car->CurrentTurbo();
+    EXPECT_GT(spooled, 0.5f);
+    EXPECT_LE(spooled, 1.0f);
+    EXPECT_NEAR(rig.car->CurrentMotorTorque(), 1.0f + spooled * rig.car->Engine.TurboAdditionalTorque, 1e-4f);
+    rig.control->acceleration = 0.1f; // below the turbo's throttle threshold
+    rig.Step();
+    // Falls by the fraction TurboDecreaseSpeed × step (20 %) of the way to 0.
+    EXPECT_NEAR(rig.car->CurrentTurbo(), spooled * 0.8f, 1e-4f);
+}
+
+TEST(CarEngine, BackfireChanceFollowsTheProbability) {
+    CarRig rig;
+    int backfires = 0;
+    rig.car->BackFireAction.Add([&] { ++backfires; });
+    Random::InitState(99);
+    for (int i = 0; i < 100; ++i)
+        rig.car->PlayBackfireWithProbability(1.0f);
+    EXPECT_EQ(backfires, 100);
+    backfires = 0;
+    for (int i = 0; i < 2000; ++i)
+        rig.car->PlayBackfireWithProbability(); // the config's 0.2
+    EXPECT_NEAR(backfires / 2000.0f, 0.2f, 0.03f);
+}
+
 TEST(CarEngine, ResetSelectsNeutralAtIdleAndKeepsTheEngineOn) {
     CarRig rig;
     rig.control->acceleration = 1.0f;
