@@ -71,6 +71,42 @@ TEST_F(ContactTest, ChildColliderContactsReachBodyAndChild) {
     EXPECT_NEAR(car->transform()->position().y, 0.25f, 0.03f);
 }
 
+// Handlers may destroy what they hear about, even at once: the rest of the step's messages still go out
+// and nothing touches freed objects.
+class Demolisher : public Component {
+    CRUMPLE_COMPONENT(Demolisher)
+public:
+    bool immediate = false;
+    int heard = 0;
+    void OnCollisionEnter(const Collision& c) override {
+        ++heard;
+        GameObject* other = c.gameObject();
+        if (!other || other->name == "Ground") return;
+        if (immediate)
+            DestroyImmediate(other);
+        else
+            Destroy(other);
+    }
+};
+
+TEST_F(ContactTest, HandlersMayDestroyWhatTheyHit) {
+    for (bool immediate : {false, true}) {
+        GameObject* ground = Ground();
+        GameObject* a = Box(Vector3(0, 0.5f, 0), Vector3(1, 1, 1), 1.0f, "A");
+        auto* demolisher = a->AddComponent<Demolisher>();
+        demolisher->immediate = immediate;
+        GameObject* b = Box(Vector3(0, 2.0f, 0), Vector3(1, 1, 1), 1.0f, "B");
+        b->AddComponent<MessageLog>();
+        Ref<GameObject> bRef(b);
+        Seconds(1.5f);
+        EXPECT_FALSE(bRef) << immediate;
+        EXPECT_GE(demolisher->heard, 2); // the ground, then the box
+        Destroy(a);
+        Destroy(ground);
+        Steps(1);
+    }
+}
+
 struct TriggerFixture : PhysicsFixture {
     GameObject* Volume(Vector3 at, bool withBody) {
         GameObject* v = Box(at, Vector3(2, 2, 2), 0.0f, "Volume");
