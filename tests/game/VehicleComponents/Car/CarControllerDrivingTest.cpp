@@ -78,6 +78,22 @@ TEST(CarGearbox, AutomaticPicksFirstOnThrottleAndUpShiftsNearTheThreshold) {
     EXPECT_LT(rpmAtShift, rig.car->Engine.CutOffRPM + 1.0f);
 }
 
+TEST(CarGearbox, ManualShiftOnAnAutomaticIsUndoneOnceTheChangeEnds) {
+    CarRig rig;
+    rig.StepSeconds(0.3f);
+    rig.control->acceleration = 0.2f;
+    rig.Step();
+    ASSERT_EQ(rig.car->CurrentGear(), 1);
+    rig.StepSeconds(0.5f);
+    rig.car->NextGear(); // second at low revs, by hand
+    EXPECT_EQ(rig.car->CurrentGear(), 2);
+    rig.StepSeconds(0.2f);
+    EXPECT_EQ(rig.car->CurrentGear(), 2) << "held while the change runs";
+    rig.StepSeconds(0.3f);
+    EXPECT_EQ(rig.car->CurrentGear(), 1)
+        << "the automatic drops back: first keeps the engine below the up-shift";
+}
+
 TEST(CarGearbox, NoUpShiftWhileAirborne) {
     CarRigOptions o;
     o.ground = false;
