@@ -248,6 +248,9 @@ void PhysicsWorldImpl::ApplyJointParams(Joint& j) {
         c.setAngularLowerLimit(btVector3(lo, 0, 0));
         c.setAngularUpperLimit(btVector3(hi, 0, 0));
         c.setBounce(3, Mathf::Clamp01(hinge->limits_.bounciness));
+        // Bullet's limit bounce only acts with a firm stop (at its default 0.2 the stop is too soft to
+        // bounce).
+        c.setParam(BT_CONSTRAINT_STOP_ERP, 0.9f, 3);
         bool spring = hinge->useSpring_ && !hinge->useMotor_;
         c.enableSpring(3, spring);
         if (spring) {

@@ -35,6 +35,56 @@ TEST_F(JointTest, HingeLimitsHold) {
     EXPECT_LT(Vector3::Distance(edge, Vector3(0, 1, 0)), 0.01f);
 }
 
+TEST_F(JointTest, HingeLimitBouncinessDecidesTheRebound) {
+    for (float bounciness : {0.0f, 1.0f}) {
+        GameObject* door;
+        HingeJoint* hinge = Door(door);
+        hinge->SetUseLimits(true);
+        hinge->SetLimits({-20.0f, 20.0f, bounciness});
+        auto* rb = door->GetComponent<Rigidbody>();
+        rb->SetAngularDrag(0.0f);
+        Steps(1);
+        rb->SetAngularVelocity(Vector3(0, 3, 0));
+        float w = 0.0f; // the fastest swing back
+        for (int i = 0; i < 25; ++i) {
+            Steps(1);
+            w = std::min(w, rb->angularVelocity().y);
+        }
+        // The door turns about its edge at a quarter of the spin given about its centre (0.75 rad/s).
+        if (bounciness > 0.5f)
+            EXPECT_LT(w, -0.5f) << "a bouncy stop throws it back";
+        else
+            EXPECT_GT(w, -0.1f) << "a dead stop holds it";
+        Destroy(door);
+        Steps(1);
+    }
+}
+
+TEST_F(JointTest, EnableCollisionLetsConnectedBodiesCollide) {
+    for (bool collide : {false, true}) {
+        // Two overlapping boxes hinged together; the upper one is free to swing about z.
+        GameObject* base = Box(Vector3(0, 5, 0), Vector3(1, 1, 1), 1.0f, "Base");
+        base->GetComponent<Rigidbody>()->SetIsKinematic(true);
+        GameObject* arm = Box(Vector3(0.3f, 5, 0), Vector3(1, 1, 1), 1.0f, "Arm");
+        arm->GetComponent<Rigidbody>()->SetUseGravity(false);
+        auto* hinge = arm->AddComponent<HingeJoint>();
+        hinge->SetConnectedBody(base->GetComponent<Rigidbody>());
+        hinge->SetAxis(Vector3(0, 0, 1));
+        hinge->SetAnchor(Vector3(-0.3f, 0, 0));
+        hinge->SetEnableCollision(collide);
+        Seconds(1.0f);
+        float spin = std::fabs(arm->GetComponent<Rigidbody>()->angularVelocity().z) +
+                     std::fabs(Mathf::DeltaAngle(0.0f, arm->transform()->eulerAngles().z));
+        if (collide)
+            EXPECT_GT(spin, 1.0f) << "the overlap pushes the arm round its hinge";
+        else
+            EXPECT_LT(spin, 0.1f);
+        Destroy(base);
+        Destroy(arm);
+        Steps(1);
+    }
+}
+
 TEST_F(JointTest, HingeSpringReachesItsTargetAngle) {
     GameObject* door;
     HingeJoint* hinge = Door(door);
