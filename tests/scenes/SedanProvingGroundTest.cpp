@@ -184,6 +184,32 @@ TEST(SedanProvingGround, HandBrakeTurnAt50RotatesPast90AndRecovers) {
     EXPECT_GT(Vector3::Dot(pg.car->transform()->up(), Vector3::up()), 0.95f) << "and stays on its wheels";
 }
 
+// Rear-wheel drive: full throttle with the wheel turned in second gear steps the tail out; counter-steering
+// holds the slide and letting go straightens the car up again.
+TEST(SedanProvingGround, PowerOversteerSlidesAndRecovers) {
+    ProvingGround pg;
+    ASSERT_TRUE(pg.ok());
+    pg.Place({0.0f, 0.5f, 10.0f}, 0.0f);
+    ASSERT_TRUE(pg.AccelerateTo(17.0f));
+    pg.control->acceleration = 0.4f;
+    pg.Run(1.0f, {});
+    ASSERT_EQ(pg.car->CurrentGear(), 2);
+    float slide = 0.0f;
+    pg.control->acceleration = 1.0f;
+    pg.control->horizontal = -1.0f;
+    pg.Run(0.7f, {}, [&] { slide = std::max(slide, std::fabs(pg.car->VelocityAngle())); });
+    pg.control->horizontal = 0.3f; // counter-steer
+    pg.Run(2.0f, {}, [&] { slide = std::max(slide, std::fabs(pg.car->VelocityAngle())); });
+    std::printf("[ measured ] power slide in second gear: %.0f degrees\n", slide);
+    EXPECT_GT(slide, 15.0f) << "the tail steps out under power";
+    EXPECT_LT(slide, 90.0f) << "and the slide is held, not a spin";
+    pg.control->Release();
+    float settled = pg.Run(4.0f, [&] {
+        return std::fabs(pg.car->VelocityAngle()) < 5.0f && std::fabs(pg.body()->angularVelocity().y) < 0.1f;
+    });
+    EXPECT_LT(settled, 4.0f) << "letting go straightens the car up";
+}
+
 TEST(SedanProvingGround, ParkedOnTheSlopeWithTheHandBrakeStays) {
     ProvingGround pg;
     ASSERT_TRUE(pg.ok());
