@@ -805,7 +805,10 @@ template <typename F> void SendTo(GameObject* o, F&& call) {
 }
 
 // The objects that hear about a collider's contacts: its body's object, and its own when that differs.
-template <typename F> void SendToReceivers(Collider* c, Rigidbody* body, F&& call) {
+// Handles, not pointers: an earlier handler may have destroyed either side already.
+template <typename F>
+void SendToReceivers(const Ref<Collider>& collider, const Ref<Rigidbody>& body, F&& call) {
+    Collider* c = collider.get();
     if (!c) return;
     Ref<GameObject> own(c->gameObject());
     Ref<GameObject> bodyObject(body ? body->gameObject() : nullptr);
@@ -851,13 +854,11 @@ Collision MakeCollision(const PairRecord& r, bool forA) {
 }
 
 void Deliver(const PairRecord& r, Phase phase) {
-    Collider* a = r.colliderA.get();
-    Collider* b = r.colliderB.get();
-    if (!a || !b) return;
+    if (!r.colliderA || !r.colliderB) return;
     if (r.trigger) {
-        auto send = [phase](Collider& other) {
-            return [phase, ref = Ref<Collider>(&other)](Component& c) {
-                Collider* o = ref.get();
+        auto send = [phase](const Ref<Collider>& other) {
+            return [phase, other](Component& c) {
+                Collider* o = other.get();
                 if (!o) return;
                 if (phase == Phase::Enter)
                     c.OnTriggerEnter(*o);
@@ -867,8 +868,8 @@ void Deliver(const PairRecord& r, Phase phase) {
                     c.OnTriggerExit(*o);
             };
         };
-        SendToReceivers(a, r.bodyA.get(), send(*b));
-        SendToReceivers(b, r.bodyB.get(), send(*a));
+        SendToReceivers(r.colliderA, r.bodyA, send(r.colliderB));
+        SendToReceivers(r.colliderB, r.bodyB, send(r.colliderA));
         return;
     }
     auto send = [phase](Collision col) {
@@ -881,8 +882,8 @@ void Deliver(const PairRecord& r, Phase phase) {
                 c.OnCollisionExit(col);
         };
     };
-    SendToReceivers(a, r.bodyA.get(), send(MakeCollision(r, true)));
-    SendToReceivers(b, r.bodyB.get(), send(MakeCollision(r, false)));
+    SendToReceivers(r.colliderA, r.bodyA, send(MakeCollision(r, true)));
+    if (r.colliderB) SendToReceivers(r.colliderB, r.bodyB, send(MakeCollision(r, false)));
 }
 
 } // namespace
