@@ -425,14 +425,15 @@ using I4 = WheelVehicle::I4;
 inline F4 Splat(float x) {
     return F4{x, x, x, x};
 }
+// Vector casts reinterpret the bits in registers (std::bit_cast would go through memory).
 inline I4 Bits(F4 x) {
-    return std::bit_cast<I4>(x);
+    return (I4)x;
 }
 inline F4 Floats(I4 x) {
-    return std::bit_cast<F4>(x);
+    return (F4)x;
 }
 inline F4 Select(I4 mask, F4 a, F4 b) {
-    return Floats((Bits(a) & mask) | (Bits(b) & ~mask));
+    return mask ? a : b;
 }
 inline F4 Abs(F4 x) {
     return Floats(Bits(x) & I4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
@@ -481,7 +482,7 @@ void WheelVehicle::CurveLanes::Set(size_t j, const FastCurve& c) {
     invPeak[j] = c.invPeak;
 }
 
-F4 WheelVehicle::CurveLanes::operator()(F4 slip) const {
+[[gnu::always_inline]] inline F4 WheelVehicle::CurveLanes::operator()(F4 slip) const {
     // FastCurve's three pieces, chosen per lane.
     F4 s = Abs(slip);
     F4 t = s * invExt;
