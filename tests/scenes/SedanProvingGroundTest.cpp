@@ -272,6 +272,28 @@ TEST(SedanProvingGround, FiveMinutesOfRandomInputStayFinite) {
     }
 }
 
+// Every surface patch gives the wheels standing on it its own surface record; the apron is asphalt.
+TEST(SedanProvingGround, EachSurfacePatchIsTheSurfaceItNames) {
+    struct Case {
+        Vector3 at;
+        GroundType type;
+    } cases[] = {
+        {{60.0f, 0.5f, 60.0f}, GroundType::Ground},  {{60.0f, 0.5f, 105.0f}, GroundType::Sand},
+        {{60.0f, 0.5f, 150.0f}, GroundType::Gravel}, {{60.0f, 0.5f, 195.0f}, GroundType::Dirt},
+        {{60.0f, 0.5f, 240.0f}, GroundType::Desert}, {{30.0f, 0.5f, 400.0f}, GroundType::Asphalt},
+    };
+    for (const Case& c : cases) {
+        ProvingGround pg; // a fresh scene per place: the car is teleported only once
+        ASSERT_TRUE(pg.ok());
+        pg.Place(c.at, 0.0f);
+        for (const Ref<Wheel>& w : pg.car->Wheels) {
+            ASSERT_TRUE(w->IsGrounded()) << "patch at z = " << c.at.z;
+            ASSERT_TRUE(w->CurrentGroundConfig());
+            EXPECT_EQ(w->CurrentGroundConfig()->GroundType, c.type) << "patch at z = " << c.at.z;
+        }
+    }
+}
+
 // The same drive twice in one process gives the same telemetry, row for row.
 TEST(SedanProvingGround, TheSameDriveRunsTheSameWayTwice) {
     auto drive = [] {
