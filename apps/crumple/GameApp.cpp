@@ -9,25 +9,46 @@
 #include "engine/render/TestScene.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Transform.h"
+#include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include <SDL.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 namespace crumple {
 namespace {
 constexpr double kDefaultFrame = 1.0 / 60.0;
-constexpr long kDemoFrames = 300;
 constexpr const char* kDefaultStartScene = "proving_ground";
+// The demo ./play runs without a display: a scripted lap of the proving ground, recorded and photographed.
+constexpr double kDemoSeconds = 12.0;
+constexpr const char* kDemoDrive = "drives/demo.json";
+constexpr const char* kDemoOutput = "out";
 } // namespace
 
+void GameApp::PrepareDemo() {
+    if (!options_.demo) return;
+    std::error_code ec;
+    std::filesystem::create_directories(kDemoOutput, ec);
+    // A frame count, not --seconds, so only the last frame has to be drawn and read back.
+    if (!options_.seconds && !options_.frames) options_.frames = std::lround(kDemoSeconds / kDefaultFrame);
+    if (!options_.fixedFrame) options_.fixedFrame = kDefaultFrame;
+    if (!options_.drive) options_.drive = options_.assets.value_or("assets") + "/" + kDemoDrive;
+    if (!options_.telemetry) options_.telemetry = std::string(kDemoOutput) + "/demo-telemetry.csv";
+    if (!options_.screenshot) options_.screenshot = std::string(kDemoOutput) + "/demo.png";
+}
+
 int GameApp::Run() {
+    PrepareDemo();
     AssetDatabase assets(options_.assets.value_or("assets")); // outlives the engine and its scenes
     Engine engine;
     AddSystems(engine);
     if (!OpenStartScene(engine)) return 1;
     if (!InstallScriptedSources(engine)) return 2;
+    if (CarController* car = ScriptedDriveSetup::FirstCar()) demoStart_ = car->transform()->position();
     int status = RunFrames(engine);
     Finish(engine);
     return status;
@@ -42,10 +63,11 @@ void GameApp::AddSystems(Engine& engine) {
 
 void GameApp::AddRenderer(Engine& engine) {
     std::unique_ptr<RenderBackend> backend;
-    if (!options_.headless && !options_.demo) {
+    if (!options_.headless) {
         WindowOptions window;
         window.hidden = options_.screenshot.has_value();
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
+        if (gl) gl->SetDrawOnlyCaptured(window.hidden);
         gl_ = gl.get();
         backend = std::move(gl);
     }
@@ -80,7 +102,7 @@ bool GameApp::InstallScriptedSources(Engine& engine) {
 }
 
 int GameApp::RunFrames(Engine& engine) {
-    long frames = options_.frames.value_or(options_.demo ? kDemoFrames : (options_.screenshot ? 60 : -1));
+    long frames = options_.frames.value_or(options_.screenshot && !options_.seconds ? 60 : -1);
     double frame = options_.fixedFrame.value_or(kDefaultFrame);
     // Headless runs are deterministic: every frame is exactly one step long.
     bool fixed = options_.fixedFrame.has_value() || options_.headless || options_.demo;
@@ -102,7 +124,8 @@ int GameApp::RunFrames(Engine& engine) {
         engine.Step(static_cast<float>(dt));
     }
     // A screenshot that was asked for and not written is a failed run (no GL, unwritable path).
-    if (options_.screenshot) {
+    // The demo goes on without a picture where no GL context can be had.
+    if (options_.screenshot && !(options_.demo && !gl_)) {
         auto* render = engine.GetSystem<RenderSystem>();
         if (!render || !render->backend().SaveScreenshot(*options_.screenshot)) return 1;
     }
@@ -111,7 +134,19 @@ int GameApp::RunFrames(Engine& engine) {
 
 void GameApp::Finish(Engine& engine) {
     if (!options_.demo) return;
-    std::printf("demo: ran %ld frames, %.2f s of game time\n", engine.time().frameCount, engine.time().time);
+    std::printf("demo: ran %ld frames, %.2f s of game time on \"%s\"\n", engine.time().frameCount,
+                engine.time().time, engine.activeScene().name().c_str());
+    if (CarController* car = ScriptedDriveSetup::FirstCar()) {
+        Vector3 end = car->transform()->position();
+        std::printf("demo: %s drove %.0f m on the scripted drive %s, ending at %.0f km/h in gear %d\n",
+                    car->name().c_str(), Vector3::Distance(demoStart_, end), options_.drive->c_str(),
+                    car->CurrentSpeed() * 3.6f, car->CurrentGear());
+    }
+    std::printf("demo: telemetry in %s\n", options_.telemetry->c_str());
+    auto* render = engine.GetSystem<RenderSystem>();
+    bool shot = gl_ && render && std::filesystem::exists(*options_.screenshot);
+    std::printf("demo: %s\n", shot ? ("screenshot in " + *options_.screenshot).c_str()
+                                   : "no GL context here, so no screenshot");
 }
 
 } // namespace crumple

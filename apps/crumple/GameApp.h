@@ -1,5 +1,6 @@
 #pragma once
 // Runs the game: builds the engine and its subsystems, opens the start scene and drives the frame loop.
+#include "engine/core/Vector3.h"
 #include "engine/platform/CommandLine.h"
 
 namespace crumple {
@@ -21,11 +22,13 @@ private:
     int RunFrames(Engine& engine);
     void Finish(Engine& engine); // screenshot, telemetry flush, demo summary
 
+    void PrepareDemo(); // fills in the demo's drive, telemetry and screenshot when --demo is set
     void AddRenderer(Engine& engine);
     void PumpWindowEvents(Engine& engine);
 
     CommandLine options_;
     GlBackend* gl_ = nullptr; // owned by the render system; null when headless
+    Vector3 demoStart_;       // where the demo car started
 };
 
 } // namespace crumple

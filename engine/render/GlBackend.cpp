@@ -255,6 +255,7 @@ void GlBackend::CollectDraws(const RenderFrame& frame, std::vector<Draw>& out) {
 }
 
 void GlBackend::Render(const RenderFrame& frame) {
+    if (drawOnlyCaptured_ && !capture_) return;
     ++frame_;
     stats_ = {};
     const RenderEnvironment& env = EnvironmentOf(frame);

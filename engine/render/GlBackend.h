@@ -36,6 +36,8 @@ public:
 
     // Keep a copy of every frame for SaveScreenshot (reading pixels back costs time; off by default).
     void SetCaptureFrames(bool on) { capture_ = on; }
+    // With a hidden window nobody sees the frames in between: draw only those that are captured.
+    void SetDrawOnlyCaptured(bool on) { drawOnlyCaptured_ = on; }
     Window& window() { return *window_; }
 
     struct Stats {
@@ -106,6 +108,7 @@ private:
     std::unordered_map<const Texture2D*, GpuTexture> textures_;
     long frame_ = 0;
     bool capture_ = false;
+    bool drawOnlyCaptured_ = false;
     int captureWidth_ = 0, captureHeight_ = 0;
     std::vector<uint8_t> captured_;
     uint32_t titleTicks_ = 0; // when the frame rate in the title was last updated
