@@ -1,6 +1,6 @@
 #include "engine/input/InputBindings.h"
 #include "engine/core/Log.h"
-#include "engine/input/JsonPlace.h"
+#include "engine/scene/JsonPlace.h"
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>

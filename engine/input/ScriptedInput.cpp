@@ -1,7 +1,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputDevices.h"
-#include "engine/input/JsonPlace.h"
+#include "engine/scene/JsonPlace.h"
 #include <algorithm>
 #include <cmath>
 #include <fstream>

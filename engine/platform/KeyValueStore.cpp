@@ -1,5 +1,6 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/scene/JsonPlace.h"
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -42,16 +43,7 @@ bool validUtf8(const std::string& text) {
 }
 
 std::string pointerTo(const char* section, const std::string& key) {
-    std::string escaped;
-    for (char c : key) {
-        if (c == '~')
-            escaped += "~0";
-        else if (c == '/')
-            escaped += "~1";
-        else
-            escaped += c;
-    }
-    return std::string("/") + section + "/" + escaped;
+    return JsonPlace::Child(JsonPlace::Child("", section), key);
 }
 
 // The library's messages start with "[json.exception.parse_error.101] "; the rest says where and what.

@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/AssetReadContext.h"
 #include "engine/scene/FieldSet.h"
+#include "engine/scene/JsonPlace.h"
 #include "engine/scene/LayerNames.h"
 #include "engine/scene/SceneLoader.h"
 #include <algorithm>
@@ -20,29 +21,8 @@ AssetDatabase* g_current = nullptr;
 constexpr std::size_t kMaxFileBytes = 64u << 20;
 constexpr std::size_t kMaxTemplateNesting = 16;
 
-void LineColumn(std::string_view text, std::size_t byte, std::size_t& line, std::size_t& column) {
-    line = 1;
-    column = 1;
-    std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
-    for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-}
-
-// nlohmann prefixes its messages with "[json.exception.x.y] parse error at line L, column C: "; keep the
-// rest.
 std::string ShortMessage(const std::string& what) {
-    std::string s = what;
-    if (auto close = s.find("] "); close != std::string::npos && s.rfind("[json.exception", 0) == 0)
-        s = s.substr(close + 2);
-    if (s.rfind("parse error", 0) == 0)
-        if (auto colon = s.find(": "); colon != std::string::npos) s = s.substr(colon + 2);
-    return s;
+    return JsonPlace::ParseErrorDetail(what);
 }
 
 bool IsFile(const std::string& path) {
@@ -205,7 +185,7 @@ std::optional<nlohmann::json> AssetDatabase::ParseJson(std::string_view text, co
         return nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {
         std::size_t line, column;
-        LineColumn(text, e.byte, line, column);
+        JsonPlace::LineColumn(text, e.byte, line, column);
         Log::Error("{0}:{1}:{2}: syntax error: {3}", name, line, column, ShortMessage(e.what()));
     } catch (const nlohmann::json::out_of_range& e) {
         // Numbers too large for a double: nlohmann names the token but not its place; find it.
@@ -214,7 +194,7 @@ std::optional<nlohmann::json> AssetDatabase::ParseJson(std::string_view text, co
         if (auto q = msg.find('\''); q != std::string::npos) {
             std::string token = msg.substr(q + 1, msg.rfind('\'') - q - 1);
             if (auto at = text.find(token); !token.empty() && at != std::string_view::npos)
-                LineColumn(text, at + 1, line, column);
+                JsonPlace::LineColumn(text, at + 1, line, column);
         }
         if (line)
             Log::Error("{0}:{1}:{2}: {3}", name, line, column, msg);

@@ -1,5 +1,6 @@
 #include "engine/scene/ReadContext.h"
 #include "engine/core/Log.h"
+#include "engine/scene/JsonPlace.h"
 
 namespace crumple {
 
@@ -7,17 +8,8 @@ ReadContext::ReadContext(std::string file) : file_(std::move(file)) {}
 
 std::string ReadContext::pointer() const {
     std::string out;
-    for (const std::string& token : tokens_) {
-        out += '/';
-        for (char c : token) {
-            if (c == '~')
-                out += "~0";
-            else if (c == '/')
-                out += "~1";
-            else
-                out += c;
-        }
-    }
+    for (const std::string& token : tokens_)
+        out = JsonPlace::Child(out, token);
     return out;
 }
 

@@ -8,10 +8,14 @@ namespace crumple {
 
 class JsonPlace {
 public:
-    // "line L, column C" of a byte offset as nlohmann's parse errors report it (1-based, past the fault).
+    // Line and column (1-based) of a byte offset as nlohmann's parse errors report it (one past the fault).
+    static void LineColumn(std::string_view text, std::size_t byte, std::size_t& line, std::size_t& column);
+    // The same as "line L, column C".
     static std::string LineColumn(std::string_view text, std::size_t byte);
     // nlohmann's parse-error text without its own prefix and position ("syntax error while parsing ...").
     static std::string ParseErrorDetail(std::string_view what);
+    // One JSON pointer reference token with '~' and '/' escaped.
+    static std::string Escape(std::string_view token);
     // Appends one reference token to a JSON pointer, escaping '~' and '/'.
     static std::string Child(const std::string& pointer, std::string_view key);
     static std::string Child(const std::string& pointer, std::size_t index);

@@ -1,12 +1,13 @@
-#include "engine/input/JsonPlace.h"
+#include "engine/scene/JsonPlace.h"
 #include <algorithm>
 #include <fmt/format.h>
 
 namespace crumple {
 
-std::string JsonPlace::LineColumn(std::string_view text, std::size_t byte) {
+void JsonPlace::LineColumn(std::string_view text, std::size_t byte, std::size_t& line, std::size_t& column) {
     std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
-    std::size_t line = 1, column = 1;
+    line = 1;
+    column = 1;
     for (std::size_t i = 0; i < end; ++i) {
         if (text[i] == '\n') {
             ++line;
@@ -15,6 +16,11 @@ std::string JsonPlace::LineColumn(std::string_view text, std::size_t byte) {
             ++column;
         }
     }
+}
+
+std::string JsonPlace::LineColumn(std::string_view text, std::size_t byte) {
+    std::size_t line, column;
+    LineColumn(text, byte, line, column);
     return fmt::format("line {}, column {}", line, column);
 }
 
@@ -28,9 +34,10 @@ std::string JsonPlace::ParseErrorDetail(std::string_view what) {
     return std::string(what.substr(start));
 }
 
-std::string JsonPlace::Child(const std::string& pointer, std::string_view key) {
-    std::string out = pointer + "/";
-    for (char c : key) {
+std::string JsonPlace::Escape(std::string_view token) {
+    std::string out;
+    out.reserve(token.size());
+    for (char c : token) {
         if (c == '~')
             out += "~0";
         else if (c == '/')
@@ -39,6 +46,10 @@ std::string JsonPlace::Child(const std::string& pointer, std::string_view key) {
             out += c;
     }
     return out;
+}
+
+std::string JsonPlace::Child(const std::string& pointer, std::string_view key) {
+    return pointer + "/" + Escape(key);
 }
 
 std::string JsonPlace::Child(const std::string& pointer, std::size_t index) {
