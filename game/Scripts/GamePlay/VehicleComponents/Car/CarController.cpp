@@ -25,6 +25,7 @@ void CarController::Fields(FieldSet<CarController>& f) {
 
 void CarController::Awake() {
     VehicleController::Awake();
+    _StartEngineRoutine = {}; // a clone of a starting car does not own the original's routine
     FindControlSource();
     CreateGearbox();
     CreateEngine();
