@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
+#include <unistd.h>
 
 namespace crumple::test {
 namespace {
@@ -54,10 +55,14 @@ protected:
     }
     // RGB at (x, y) from the top-left of the last frame.
     std::array<int, 3> Pixel(int x, int y) {
-        std::string path = (std::filesystem::temp_directory_path() / "crumple_gl_draw.png").string();
+        // One file per process: ctest runs these tests side by side.
+        std::string path = (std::filesystem::temp_directory_path() /
+                            ("crumple_gl_draw_" + std::to_string(::getpid()) + ".png"))
+                               .string();
         EXPECT_TRUE(backend->SaveScreenshot(path));
         int w = 0, h = 0, n = 0;
         unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+        std::filesystem::remove(path);
         std::array<int, 3> rgb{-1, -1, -1};
         if (data && x < w && y < h)
             for (int k = 0; k < 3; ++k)
