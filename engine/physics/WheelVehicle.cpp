@@ -4,9 +4,11 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 namespace crumple {
 namespace {
@@ -312,29 +314,43 @@ void WheelVehicle::Simulate(float dt) {
         fast_.push_back(p);
     }
 
-    // The wheels run four to a vector (GCC/Clang vector extensions: SSE on x86, NEON on ARM), so one
-    // sub-step costs about one wheel's arithmetic. Padding lanes carry no load and produce no force.
+    // The wheels run four to a vector, so one sub-step costs about one wheel's arithmetic. Padding lanes
+    // and wheels in the air carry no load and produce no force.
     const size_t blocks = (n + 3) / 4;
-    lanes_.assign(blocks, Lanes());
+    if (lanes_.size() != blocks || laneCount_ != n) {
+        // Padding lanes stay zero from here on: the loop below writes only the wheels' own lanes.
+        lanes_.assign(blocks, Lanes());
+        laneState_.assign(blocks, LaneState());
+        response_.assign(blocks * blocks, Response());
+        probes_.assign(blocks, {});
+        laneCount_ = n;
+    }
+    for (size_t kb = 0; kb < blocks; ++kb) {
+        lanes_[kb].anyBraked = false;
+        LaneState& S = laneState_[kb];
+        S.impN = S.impF = S.impS = lanes::Splat(0.0f);
+    }
     for (size_t i = 0; i < n; ++i) {
         Lanes& L = lanes_[i / 4];
+        LaneState& S = laneState_[i / 4];
         size_t j = i % 4;
         const PerWheel& p = fast_[i];
+        bool grounded = a_.grounded[i];
         auto put3 = [j](F4& x, F4& y, F4& z, const btVector3& v) {
             x[j] = v.x();
             y[j] = v.y();
             z[j] = v.z();
         };
-        put3(L.upX, L.upY, L.upZ, a_.up[i]);
-        put3(L.fwdX, L.fwdY, L.fwdZ, a_.fwd[i]);
-        put3(L.sideX, L.sideY, L.sideZ, a_.side[i]);
-        put3(L.nX, L.nY, L.nZ, a_.normal[i]);
+        // A wheel in the air has no contact to measure or push: its directions stay zero.
+        btVector3 zero3(0, 0, 0);
+        put3(L.upX, L.upY, L.upZ, grounded ? a_.up[i] : zero3);
+        put3(L.fwdX, L.fwdY, L.fwdZ, grounded ? a_.fwd[i] : zero3);
+        put3(L.sideX, L.sideY, L.sideZ, grounded ? a_.side[i] : zero3);
+        put3(L.nX, L.nY, L.nZ, grounded ? a_.normal[i] : zero3);
         put3(L.rcX, L.rcY, L.rcZ, a_.contactOffset[i]);
         put3(L.raX, L.raY, L.raZ, a_.appOffset[i]);
         put3(L.vgX, L.vgY, L.vgZ, a_.hitVelocity[i]);
-        L.comp[j] = a_.compression[i];
-        L.om[j] = a_.omega[i];
-        L.ground[j] = a_.grounded[i] ? 1.0f : 0.0f;
+        L.ground[j] = grounded ? -1 : 0;
         L.rest[j] = a_.restCompression[i];
         L.maxC[j] = a_.maxCompression[i];
         L.k[j] = a_.spring[i];
@@ -342,52 +358,130 @@ void WheelVehicle::Simulate(float dt) {
         L.weight[j] = a_.weightAlong[i];
         L.mOverH[j] = p.massOverH;
         L.invLong[j] = p.invLongitudinal;
-        L.gain[j] = p.spinGain;
+        L.spinBase[j] = p.spinGain * a_.motor[i];
+        L.spinGain[j] = p.spinGain * a_.radius[i];
         L.damp[j] = p.spinDamping;
         L.brakeStep[j] = p.brakeStep;
-        L.motor[j] = a_.motor[i];
         L.brake[j] = a_.brake[i];
         L.r[j] = a_.radius[i];
         L.stiffF[j] = a_.stiffF[i];
         L.stiffS[j] = a_.stiffS[i];
         L.maxF[j] = p.maxF;
         L.maxS[j] = p.maxS;
+        L.minDF[j] = p.torqued ? 0.0f : kMinSlipSpeedFree;
         L.braked[j] = a_.braked[i] ? -1 : 0;
-        L.torqued[j] = p.torqued ? -1 : 0;
+        L.anyBraked = L.anyBraked || a_.braked[i];
         L.f.Set(j, p.fCurve);
         L.s.Set(j, p.sCurve);
+        S.comp[j] = a_.compression[i];
+        S.om[j] = a_.omega[i];
     }
 
-    btVector3 v = v0, w = w0;
-    for (int step = 0; step < steps; ++step) {
-        btVector3 force(0, 0, 0), torque(0, 0, 0);
-        for (Lanes& L : lanes_) {
-            btVector3 blockForce, blockTorque;
-            L.Step(v, w, h, sticky_, blockForce, blockTorque);
-            force += blockForce;
-            torque += blockTorque;
+    // Contact velocities at the start, and their response to the wheels' forces and to the external
+    // accelerations over one sub-step.
+    auto& probes = probes_;
+    btVector3 dvExt = extLinear * h * linearFactor, dwExt = extAngular * h * angularFactor;
+    for (size_t kb = 0; kb < blocks; ++kb) {
+        Lanes& L = lanes_[kb];
+        LaneState& S = laneState_[kb];
+        F4 zero = lanes::Splat(0.0f);
+        F4 dirs[3][3] = {{zero - L.upX, zero - L.upY, zero - L.upZ},
+                         {L.fwdX, L.fwdY, L.fwdZ},
+                         {L.sideX, L.sideY, L.sideZ}};
+        F4 vcX = lanes::Splat(v0.x()) - L.vgX, vcY = lanes::Splat(v0.y()) - L.vgY,
+           vcZ = lanes::Splat(v0.z()) - L.vgZ;
+        F4* state[3] = {&S.cS, &S.vf, &S.vs};
+        F4* ext[3] = {&L.eC, &L.eF, &L.eS};
+        for (int o = 0; o < 3; ++o) {
+            Probe& P = probes[kb][o];
+            P.dX = dirs[o][0];
+            P.dY = dirs[o][1];
+            P.dZ = dirs[o][2];
+            P.aX = L.rcY * P.dZ - L.rcZ * P.dY;
+            P.aY = L.rcZ * P.dX - L.rcX * P.dZ;
+            P.aZ = L.rcX * P.dY - L.rcY * P.dX;
+            *state[o] =
+                ((vcX * P.dX + vcY * P.dY) + vcZ * P.dZ) +
+                ((lanes::Splat(w0.x()) * P.aX + lanes::Splat(w0.y()) * P.aY) + lanes::Splat(w0.z()) * P.aZ);
+            *ext[o] = P.Dot(dvExt, dwExt);
         }
-        v += (force * invMass + extLinear) * h * linearFactor;
-        w += (invI * torque + extAngular) * h * angularFactor;
     }
+    float hInvMass = h * invMass;
     for (size_t i = 0; i < n; ++i) {
         const Lanes& L = lanes_[i / 4];
         size_t j = i % 4;
-        a_.compression[i] = L.comp[j];
-        a_.omega[i] = L.om[j];
-        a_.load[i] = L.load[j];
-        a_.slipF[i] = L.slipF[j];
-        a_.slipS[i] = L.slipS[j];
-        a_.forceF[i] = L.fx[j];
-        a_.forceS[i] = L.fy[j];
-        if (a_.groundBody[i])
-            a_.groundImpulse[i] =
-                -(a_.normal[i] * L.impN[j] + a_.fwd[i] * L.impF[j] + a_.side[i] * L.impS[j]);
+        btVector3 ra(L.raX[j], L.raY[j], L.raZ[j]);
+        btVector3 in[3] = {btVector3(L.nX[j], L.nY[j], L.nZ[j]), btVector3(L.fwdX[j], L.fwdY[j], L.fwdZ[j]),
+                           btVector3(L.sideX[j], L.sideY[j], L.sideZ[j])};
+        for (int t = 0; t < 3; ++t) {
+            btVector3 dv = in[t] * hInvMass * linearFactor;
+            btVector3 dw = (invI * ra.cross(in[t])) * h * angularFactor;
+            for (size_t kb = 0; kb < blocks; ++kb) {
+                Response& R = response_[kb * blocks + i / 4];
+                for (int o = 0; o < 3; ++o)
+                    R.m[o][t][j] = probes[kb][o].Dot(dv, dw);
+            }
+        }
+    }
+    const F4 hh = lanes::Splat(h);
+    auto run = [&](auto sticky) {
+        constexpr bool kSticky = decltype(sticky)::value;
+        if (blocks == 1) {
+            // The common case, kept in registers.
+            const Lanes& L = lanes_[0];
+            const Response& R = response_[0];
+            LaneState S = laneState_[0];
+            for (int step = 0; step < steps; ++step) {
+                F4 cS = S.cS + L.eC, vf = S.vf + L.eF, vs = S.vs + L.eS;
+                Forces<kSticky>(L, hh, S);
+                Respond(R, S, cS, vf, vs);
+                S.cS = cS;
+                S.vf = vf;
+                S.vs = vs;
+            }
+            laneState_[0] = S;
+            return;
+        }
+        for (int step = 0; step < steps; ++step) {
+            for (size_t kb = 0; kb < blocks; ++kb)
+                Forces<kSticky>(lanes_[kb], hh, laneState_[kb]);
+            for (size_t kb = 0; kb < blocks; ++kb) {
+                LaneState& S = laneState_[kb];
+                F4 cS = S.cS + lanes_[kb].eC, vf = S.vf + lanes_[kb].eF, vs = S.vs + lanes_[kb].eS;
+                for (size_t ib = 0; ib < blocks; ++ib)
+                    Respond(response_[kb * blocks + ib], laneState_[ib], cS, vf, vs);
+                S.cS = cS;
+                S.vf = vf;
+                S.vs = vs;
+            }
+        }
+    };
+    if (sticky_)
+        run(std::true_type());
+    else
+        run(std::false_type());
+
+    btVector3 impulse(0, 0, 0), angularImpulse(0, 0, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const LaneState& S = laneState_[i / 4];
+        size_t j = i % 4;
+        a_.compression[i] = S.comp[j];
+        a_.omega[i] = S.om[j];
+        a_.load[i] = S.susp[j];
+        a_.slipF[i] = S.sF[j];
+        a_.slipS[i] = S.sS[j];
+        a_.forceF[i] = S.fx[j];
+        a_.forceS[i] = S.fy[j];
+        if (!a_.grounded[i]) continue;
+        btVector3 onWheel = a_.normal[i] * S.impN[j] + a_.fwd[i] * S.impF[j] + a_.side[i] * S.impS[j];
+        impulse += onWheel;
+        angularImpulse += a_.appOffset[i].cross(onWheel);
+        if (a_.groundBody[i]) a_.groundImpulse[i] = -onWheel;
     }
 
-    // Bullet adds the external accelerations itself in its step.
-    b.setLinearVelocity(v - extLinear * dt * linearFactor);
-    b.setAngularVelocity(w - extAngular * dt * angularFactor);
+    // The net change of the whole step; Bullet adds the external accelerations itself in its step.
+    b.setLinearVelocity(v0 + impulse * invMass * linearFactor);
+    b.setAngularVelocity(w0 + (invI * angularImpulse) * angularFactor);
     Scatter(dt);
 }
 
@@ -418,158 +512,134 @@ void WheelVehicle::Scatter(float dt) {
 
 namespace crumple {
 namespace {
-
-using F4 = WheelVehicle::F4;
-using I4 = WheelVehicle::I4;
-
-inline F4 Splat(float x) {
-    return F4{x, x, x, x};
-}
-// Vector casts reinterpret the bits in registers (std::bit_cast would go through memory).
-inline I4 Bits(F4 x) {
-    return (I4)x;
-}
-inline F4 Floats(I4 x) {
-    return (F4)x;
-}
-inline F4 Select(I4 mask, F4 a, F4 b) {
-    return mask ? a : b;
-}
-inline F4 Abs(F4 x) {
-    return Floats(Bits(x) & I4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
-}
-inline I4 SignBits(F4 x) {
-    return Bits(x) & I4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-}
-// ±1 with the sign of x (see Sign above).
-inline F4 SignOf(F4 x) {
-    return Floats(Bits(Splat(1.0f)) | SignBits(x));
-}
-inline F4 Max(F4 a, F4 b) {
-    return Select(a > b, a, b);
-}
-inline F4 Min(F4 a, F4 b) {
-    return Select(a < b, a, b);
-}
-inline float Sum(F4 x) {
-    return (x[0] + x[1]) + (x[2] + x[3]);
-}
-
-// atan to about 1e-5 rad without the library call; Estrin's scheme keeps the dependency chain short
-// (the sub-step loop is latency bound).
-inline F4 Atan4(F4 x) {
-    F4 a = Abs(x);
-    I4 big = a > Splat(1.0f);
-    F4 t = Select(big, Splat(1.0f) / Max(a, Splat(1e-30f)), a);
-    F4 t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
-    F4 p01 = Splat(0.99997726f) + t2 * Splat(-0.33262347f);
-    F4 p23 = Splat(0.19354346f) + t2 * Splat(-0.11643287f);
-    F4 p45 = Splat(0.05265332f) + t2 * Splat(-0.01172120f);
-    F4 p = t * ((p01 + t4 * p23) + t8 * p45);
-    F4 r = Select(big, Splat(1.5707963f) - p, p);
-    return Floats(Bits(r) | SignBits(x));
-}
-
+using namespace lanes;
 } // namespace
 
 void WheelVehicle::CurveLanes::Set(size_t j, const FastCurve& c) {
+    // Rising part E·(2t − t²), t = s / extremum, as s·(a1 + a2·s); the step to the asymptote as
+    // E + u²·(3D − 2D·u) with D the drop; flat when there is no step.
+    bool rising = c.extremumSlip > 0.0f;
     ext[j] = c.extremumSlip;
-    invExt[j] = c.invExtremumSlip;
-    extV[j] = c.extremumValue;
+    a1[j] = rising ? 2.0f * c.extremumValue * c.invExtremumSlip : 0.0f;
+    a2[j] = rising ? -c.extremumValue * c.invExtremumSlip * c.invExtremumSlip : 0.0f;
+    invSpan[j] = rising ? c.invSpan : 0.0f;
     as[j] = c.asymptoteSlip;
-    invSpan[j] = c.invSpan;
+    extV[j] = c.extremumValue;
+    float drop = c.asymptoteValue - c.extremumValue;
+    d3[j] = 3.0f * drop;
+    d2[j] = 2.0f * drop;
     asV[j] = c.asymptoteValue;
     invPeak[j] = c.invPeak;
+    flat[j] = invSpan[j] == 0.0f ? -1 : 0;
 }
 
-[[gnu::always_inline]] inline F4 WheelVehicle::CurveLanes::operator()(F4 slip) const {
-    // FastCurve's three pieces, chosen per lane.
-    F4 s = Abs(slip);
-    F4 t = s * invExt;
-    F4 rising = extV * (Splat(2.0f) * t - t * t);
+[[gnu::always_inline]] inline F4 WheelVehicle::CurveLanes::operator()(F4 s) const {
+    // FastCurve's three pieces, chosen per lane; no force at zero slip (a curve without an extremum slip
+    // would otherwise give its asymptote there).
     F4 u = (s - ext) * invSpan;
-    F4 falling = extV + (asV - extV) * (u * u * (Splat(3.0f) - Splat(2.0f) * u));
-    I4 flat = (s >= as) | (invSpan == Splat(0.0f));
-    F4 beyond = Select(flat, asV, falling);
-    F4 value = Select(s < ext, rising, beyond);
-    // A curve with no extremum slip: no force at zero slip, the asymptote beyond.
-    I4 degenerate = (ext <= Splat(0.0f)) & (s == Splat(0.0f));
-    return Select(degenerate, Splat(0.0f), value);
+    F4 falling = extV + u * u * (d3 - d2 * u);
+    F4 beyond = Select((s >= as) | flat, asV, falling);
+    F4 value = Select(s < ext, Rising(s), beyond);
+    return Floats(Bits(value) & (s > Splat(0.0f)));
 }
 
-void WheelVehicle::Lanes::Step(const btVector3& v, const btVector3& w, float h, bool sticky, btVector3& force,
-                               btVector3& torque) {
-    const F4 hh = Splat(h), zero = Splat(0.0f);
-    // Contact velocity relative to the ground: v + w × rc − vg.
-    F4 vcX = Splat(v.x()) + (Splat(w.y()) * rcZ - Splat(w.z()) * rcY) - vgX;
-    F4 vcY = Splat(v.y()) + (Splat(w.z()) * rcX - Splat(w.x()) * rcZ) - vgY;
-    F4 vcZ = Splat(v.z()) + (Splat(w.x()) * rcY - Splat(w.y()) * rcX) - vgZ;
-    F4 cSpeed = -(vcX * upX + vcY * upY + vcZ * upZ);
-    F4 vf = vcX * fwdX + vcY * fwdY + vcZ * fwdZ;
-    F4 vs = vcX * sideX + vcY * sideY + vcZ * sideZ;
+template <bool Sticky>
+[[gnu::always_inline]] inline void WheelVehicle::Forces(const Lanes& L, F4 h, LaneState& S) {
+    const F4 zero = Splat(0.0f), one = Splat(1.0f);
+    const F4 cS = S.cS, vf = S.vf, vs = S.vs, om = S.om;
 
-    F4 c = comp + cSpeed * hh;
-    comp = c;
-    F4 susp = weight + k * (c - rest) + d * cSpeed;
+    F4 c = S.comp + cS * h;
+    S.comp = c;
+    F4 susp = L.weight + L.k * (c - L.rest) + L.d * cS;
     // Hard stop: the bump stop takes what the spring cannot, within this sub-step.
-    I4 stop = (c > maxC) & (cSpeed > zero);
-    susp = Select(stop, Max(susp, weight + mOverH * cSpeed), susp);
-    susp = Select(c < zero, zero, Max(zero, susp)) * ground; // c < 0: off the ground within the step
+    I4 stop = (c > L.maxC) & (cS > zero);
+    susp = Select(stop, Max(susp, L.weight + L.mOverH * cS), susp);
+    // c < 0: off the ground within the step.
+    susp = Floats(Bits(Max(zero, susp)) & (c >= zero) & L.ground);
 
-    F4 rim = om * r;
-    F4 limitFy = Abs(vs) * mOverH;
+    F4 rim = om * L.r;
+    F4 avf = Abs(vf), avs = Abs(vs);
+    F4 limitFy = avs * L.mOverH;
     F4 forceX, forceY, sF, sS;
-    if (sticky) {
+    if constexpr (Sticky) {
         // At rest the contact is held: no slip sideways, and none along the wheel when braked.
-        forceY = -SignOf(vs) * Min(limitFy, maxS * susp);
-        forceX = Select(braked, -SignOf(vf) * Min(Abs(vf) * mOverH, maxF * susp), zero);
+        forceY = -SignOf(vs) * Min(limitFy, L.maxS * susp);
+        forceX = Floats(Bits(-SignOf(vf) * Min(avf * L.mOverH, L.maxF * susp)) & L.braked);
         sF = sS = zero;
     } else {
-        F4 groundSpeed = Max(Abs(vf), Abs(rim)) + Splat(kSlipSpeedWithTorque);
-        F4 dF = Select(torqued, groundSpeed, Max(groundSpeed, Splat(kMinSlipSpeedFree)));
-        F4 dS = Abs(vf) + Splat(1.0f);
-        F4 inv = Splat(1.0f) / (dF * dS); // one division for both slips
-        sF = (vf - rim) * dS * inv;
-        sS = Atan4(vs * dF * inv);
-        F4 cf = f(sF), cs = s(sS);
-        // Friction ellipse of the two maxima (the load cancels out of the ratios).
-        F4 ef = cf * f.invPeak, es = cs * s.invPeak;
+        F4 dF = Max(Max(avf, Abs(rim)) + Splat(kSlipSpeedWithTorque), L.minDF);
+        F4 dS = avf + one;
+        F4 slipRim = vf - rim;
+        sF = slipRim / dF;
+        // Slip angle atan(vs / dS); below 45° (every real case) without the reciprocal branch.
+        F4 t = avs / dS;
+        F4 angle = AtanUnit(t);
+        F4 asF = Abs(sF);
+        F4 cf = L.f.Rising(asF), cs = L.s.Rising(angle);
+        F4 ef = cf * L.f.invPeak, es = cs * L.s.invPeak;
         F4 e = ef * ef + es * es;
-        F4 scale = Splat(1.0f);
-        for (int j = 0; j < 4; ++j)
-            if (e[j] > 1.0f) scale[j] = 1.0f / std::sqrt(e[j]);
-        F4 load = susp * scale;
-        forceX = -SignOf(sF) * cf * stiffF * load;
-        forceY = -SignOf(sS) * cs * stiffS * load;
-        // Never push the slip past zero within one sub-step (keeps large sub-steps stable).
-        F4 limitFx = Abs(vf - rim) * invLong;
-        forceX = Min(Max(forceX, -limitFx), limitFx);
-        forceY = Min(Max(forceY, -limitFy), limitFy);
-        // A wheel held still by its brake grips statically at crawling speed: no creep.
-        F4 hold = Min(Abs(vf) * mOverH, maxF * susp);
-        I4 held = braked & (om == zero) & (Abs(vf) < Splat(kRestSpeed)) & (hold * r <= brake);
-        forceX = Select(held, -SignOf(vf) * hold, forceX);
-        sF = Select(held, zero, sF);
+        I4 simple = ((avs <= dS) & (asF < L.f.ext) & (angle < L.s.ext) & (e <= one)) | ~L.ground;
+        F4 magX = cf * (L.stiffF * susp), magY = cs * (L.stiffS * susp);
+        if (!All(simple)) [[unlikely]] {
+            // General case: the whole curves and the friction ellipse of the two maxima.
+            angle = AtanRatio(vs, dS);
+            angle = Abs(angle);
+            cf = L.f(asF);
+            cs = L.s(angle);
+            ef = cf * L.f.invPeak;
+            es = cs * L.s.invPeak;
+            F4 q = Sqrt(Max(ef * ef + es * es, one));
+            magX = cf * (L.stiffF * susp) / q;
+            magY = cs * (L.stiffS * susp) / q;
+        }
+        sS = WithSign(angle, SignBits(vs));
+        // Opposing the slip, and never pushing it past zero within one sub-step (keeps large sub-steps
+        // stable).
+        F4 limitFx = Abs(slipRim) * L.invLong;
+        forceX = WithSign(Min(magX, limitFx), SignBits(-sF));
+        forceY = WithSign(Min(magY, limitFy), SignBits(-sS));
+        if (L.anyBraked) {
+            // A wheel held still by its brake grips statically at crawling speed: no creep.
+            F4 hold = Min(avf * L.mOverH, L.maxF * susp);
+            I4 held = L.braked & (om == zero) & (avf < Splat(kRestSpeed)) & (hold * L.r <= L.brake);
+            forceX = Select(held, -SignOf(vf) * hold, forceX);
+            sF = Select(held, zero, sF);
+        }
     }
-    // Wheel spin; in the air the tyre force is zero and this is motor, brake and bearing damping.
-    F4 o = om + gain * (motor - forceX * r);
-    o = Select(Abs(o) <= brakeStep, zero, o - SignOf(o) * brakeStep) * damp;
-    if (sticky) o = Select(braked & (ground > zero), zero, o);
-    om = o;
+    // Wheel spin; in the air the tyre force is zero and this is motor, brake and bearing damping. The
+    // brake takes up to brakeStep of speed and locks the wheel rather than reverse it.
+    F4 o = (om + L.spinBase) - L.spinGain * forceX;
+    o = WithSign(Max(Abs(o) - L.brakeStep, zero), SignBits(o)) * L.damp;
+    if constexpr (Sticky) o = Floats(Bits(o) & ~(L.braked & L.ground));
+    S.om = o;
 
-    load = susp;
-    slipF = sF;
-    slipS = sS;
-    fx = forceX;
-    fy = forceY;
-    impN += susp * hh;
-    impF += forceX * hh;
-    impS += forceY * hh;
-    F4 fX = nX * susp + fwdX * forceX + sideX * forceY;
-    F4 fY = nY * susp + fwdY * forceX + sideY * forceY;
-    F4 fZ = nZ * susp + fwdZ * forceX + sideZ * forceY;
-    force = btVector3(Sum(fX), Sum(fY), Sum(fZ));
-    torque = btVector3(Sum(raY * fZ - raZ * fY), Sum(raZ * fX - raX * fZ), Sum(raX * fY - raY * fX));
+    S.susp = susp;
+    S.sF = sF;
+    S.sS = sS;
+    S.fx = forceX;
+    S.fy = forceY;
+    S.impN += susp * h;
+    S.impF += forceX * h;
+    S.impS += forceY * h;
+}
+
+[[gnu::always_inline]] inline void WheelVehicle::Respond(const Response& R, const LaneState& in, F4& cS,
+                                                         F4& vf, F4& vs) {
+    // Each output lane sums every input lane's force times its response; the sideways forces come last in
+    // the sub-step, so their terms join last.
+    F4 in3[3][4];
+    const F4* forces[3] = {&in.susp, &in.fx, &in.fy};
+    for (int t = 0; t < 3; ++t)
+        for (int i = 0; i < 4; ++i)
+            in3[t][i] = Splat((*forces[t])[i]);
+    F4* out[3] = {&cS, &vf, &vs};
+    for (int o = 0; o < 3; ++o) {
+        const auto& m = R.m[o];
+        F4 n = (m[0][0] * in3[0][0] + m[0][1] * in3[0][1]) + (m[0][2] * in3[0][2] + m[0][3] * in3[0][3]);
+        F4 x = (m[1][0] * in3[1][0] + m[1][1] * in3[1][1]) + (m[1][2] * in3[1][2] + m[1][3] * in3[1][3]);
+        F4 y = (m[2][0] * in3[2][0] + m[2][1] * in3[2][1]) + (m[2][2] * in3[2][2] + m[2][3] * in3[2][3]);
+        *out[o] = (*out[o] + (n + x)) + y;
+    }
 }
 
 } // namespace crumple

@@ -4,7 +4,9 @@
 // Bullet call inside the loop), and hands the net velocity change to the Bullet body.
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/physics/WheelLaneMath.h"
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -31,9 +33,8 @@ struct WheelState {
 
 class WheelVehicle {
 public:
-    // Four floats or ints side by side (GCC/Clang vector extensions).
-    typedef float F4 __attribute__((vector_size(16)));
-    typedef int I4 __attribute__((vector_size(16)));
+    typedef lanes::F4 F4;
+    typedef lanes::I4 I4;
 
     WheelVehicle(PhysicsWorldImpl& world, Rigidbody& body);
 
@@ -94,25 +95,52 @@ private:
     };
 
     std::vector<PerWheel> fast_;
-    // Four wheels' sub-step state side by side (see Simulate).
+    // Four wheels' sub-step constants and state side by side (see Simulate). The loop carries each
+    // contact's velocity (compression speed, along and across the wheel) instead of the chassis velocity:
+    // those are linear in the tyre and suspension forces, through a response fixed for the whole step.
     struct CurveLanes {
-        F4 ext{}, invExt{}, extV{}, as{}, invSpan{}, asV{}, invPeak{};
+        F4 ext{}, a1{}, a2{}, invSpan{}, as{}, extV{}, d3{}, d2{}, asV{}, invPeak{};
+        I4 flat{};
         void Set(size_t j, const FastCurve& c);
-        F4 operator()(F4 slip) const;
+        F4 Rising(F4 s) const { return s * (a1 + a2 * s); }
+        F4 operator()(F4 s) const; // s ≥ 0
     };
     struct Lanes {
         F4 upX{}, upY{}, upZ{}, fwdX{}, fwdY{}, fwdZ{}, sideX{}, sideY{}, sideZ{}, nX{}, nY{}, nZ{};
         F4 rcX{}, rcY{}, rcZ{}, raX{}, raY{}, raZ{}, vgX{}, vgY{}, vgZ{};
-        F4 comp{}, om{}, ground{}, rest{}, maxC{}, k{}, d{}, weight{}, mOverH{}, invLong{}, gain{},
-            damp{1, 1, 1, 1};
-        F4 brakeStep{}, motor{}, brake{}, r{}, stiffF{}, stiffS{}, maxF{}, maxS{};
-        I4 braked{}, torqued{};
+        F4 rest{}, maxC{}, k{}, d{}, weight{}, mOverH{}, invLong{}, spinBase{}, spinGain{}, damp{1, 1, 1, 1};
+        F4 brakeStep{}, brake{}, r{}, stiffF{}, stiffS{}, maxF{}, maxS{}, minDF{};
+        I4 braked{}, ground{};
+        bool anyBraked = false;
         CurveLanes f, s;
-        // Results of the last sub-step, and the impulses of the whole step.
-        F4 load{}, slipF{}, slipS{}, fx{}, fy{}, impN{}, impF{}, impS{};
-        void Step(const btVector3& v, const btVector3& w, float h, bool sticky, btVector3& force,
-                  btVector3& torque);
+        F4 eC{}, eF{}, eS{}; // change of the contact velocities per sub-step from gravity and applied forces
     };
+    // What the sub-steps carry, per block of four wheels.
+    struct LaneState {
+        F4 comp{}, om{}, cS{}, vf{}, vs{};
+        F4 susp{}, fx{}, fy{}, sF{}, sS{}, impN{}, impF{}, impS{};
+    };
+    // Change of block kb's contact velocities per unit force of block ib's wheels, for one sub-step:
+    // [output: compression speed, forward, sideways][input: suspension, forward, sideways force][input lane].
+    struct Response {
+        F4 m[3][3][4];
+    };
+    template <bool Sticky> static void Forces(const Lanes& L, F4 h, LaneState& S);
+    static void Respond(const Response& R, const LaneState& in, F4& cS, F4& vf, F4& vs);
+    // A contact velocity is dir·v + (rc × dir)·w over the contact's directions (down the spring, forward,
+    // sideways).
+    struct Probe {
+        F4 dX, dY, dZ, aX, aY, aZ;
+        F4 Dot(const btVector3& v, const btVector3& w) const {
+            using lanes::Splat;
+            return ((dX * Splat(v.x()) + dY * Splat(v.y())) + dZ * Splat(v.z())) +
+                   ((aX * Splat(w.x()) + aY * Splat(w.y())) + aZ * Splat(w.z()));
+        }
+    };
+    std::vector<std::array<Probe, 3>> probes_;
+    size_t laneCount_ = 0;
+    std::vector<LaneState> laneState_;
+    std::vector<Response> response_;
     std::vector<Lanes> lanes_;
     float restTimer_ = 0.0f;
     bool sticky_ = false;
