@@ -64,6 +64,14 @@ inline F4 Sqrt(F4 x) {
     return F4{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
 #endif
 }
+// Lane j of x in every lane.
+template <int j> inline F4 Broadcast(F4 x) {
+#if defined(__clang__)
+    return __builtin_shufflevector(x, x, j, j, j, j);
+#else
+    return __builtin_shuffle(x, I4{j, j, j, j});
+#endif
+}
 inline bool All(I4 mask) {
     return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
 }

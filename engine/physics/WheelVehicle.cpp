@@ -627,19 +627,13 @@ template <bool Sticky>
                                                          F4& vf, F4& vs) {
     // Each output lane sums every input lane's force times its response; the sideways forces come last in
     // the sub-step, so their terms join last.
-    F4 in3[3][4];
-    const F4* forces[3] = {&in.susp, &in.fx, &in.fy};
-    for (int t = 0; t < 3; ++t)
-        for (int i = 0; i < 4; ++i)
-            in3[t][i] = Splat((*forces[t])[i]);
-    F4* out[3] = {&cS, &vf, &vs};
-    for (int o = 0; o < 3; ++o) {
-        const auto& m = R.m[o];
-        F4 n = (m[0][0] * in3[0][0] + m[0][1] * in3[0][1]) + (m[0][2] * in3[0][2] + m[0][3] * in3[0][3]);
-        F4 x = (m[1][0] * in3[1][0] + m[1][1] * in3[1][1]) + (m[1][2] * in3[1][2] + m[1][3] * in3[1][3]);
-        F4 y = (m[2][0] * in3[2][0] + m[2][1] * in3[2][1]) + (m[2][2] * in3[2][2] + m[2][3] * in3[2][3]);
-        *out[o] = (*out[o] + (n + x)) + y;
-    }
+    auto sum4 = [](const F4(&m)[4], F4 f) {
+        return (m[0] * Broadcast<0>(f) + m[1] * Broadcast<1>(f)) +
+               (m[2] * Broadcast<2>(f) + m[3] * Broadcast<3>(f));
+    };
+    cS = (cS + (sum4(R.m[0][0], in.susp) + sum4(R.m[0][1], in.fx))) + sum4(R.m[0][2], in.fy);
+    vf = (vf + (sum4(R.m[1][0], in.susp) + sum4(R.m[1][1], in.fx))) + sum4(R.m[1][2], in.fy);
+    vs = (vs + (sum4(R.m[2][0], in.susp) + sum4(R.m[2][1], in.fx))) + sum4(R.m[2][2], in.fy);
 }
 
 } // namespace crumple

@@ -103,7 +103,7 @@ private:
         I4 flat{};
         void Set(size_t j, const FastCurve& c);
         F4 Rising(F4 s) const { return s * (a1 + a2 * s); }
-        F4 operator()(F4 s) const; // s ≥ 0
+        [[gnu::always_inline]] F4 operator()(F4 s) const; // s ≥ 0
     };
     struct Lanes {
         F4 upX{}, upY{}, upZ{}, fwdX{}, fwdY{}, fwdZ{}, sideX{}, sideY{}, sideZ{}, nX{}, nY{}, nZ{};
@@ -125,8 +125,9 @@ private:
     struct Response {
         F4 m[3][3][4];
     };
-    template <bool Sticky> static void Forces(const Lanes& L, F4 h, LaneState& S);
-    static void Respond(const Response& R, const LaneState& in, F4& cS, F4& vf, F4& vs);
+    template <bool Sticky> [[gnu::always_inline]] static void Forces(const Lanes& L, F4 h, LaneState& S);
+    [[gnu::always_inline]] static void Respond(const Response& R, const LaneState& in, F4& cS, F4& vf,
+                                               F4& vs);
     // A contact velocity is dir·v + (rc × dir)·w over the contact's directions (down the spring, forward,
     // sideways).
     struct Probe {
