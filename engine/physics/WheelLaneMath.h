@@ -72,8 +72,13 @@ template <int j> inline F4 Broadcast(F4 x) {
     return __builtin_shuffle(x, I4{j, j, j, j});
 #endif
 }
+// Every lane of a comparison result set.
 inline bool All(I4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps((__m128)mask) == 0xf;
+#else
     return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
 }
 inline float Sum(F4 x) {
     return (x[0] + x[1]) + (x[2] + x[3]);

@@ -427,19 +427,7 @@ void WheelVehicle::Simulate(float dt) {
     auto run = [&](auto sticky) {
         constexpr bool kSticky = decltype(sticky)::value;
         if (blocks == 1) {
-            // The common case, kept in registers.
-            const Lanes& L = lanes_[0];
-            const Response& R = response_[0];
-            LaneState S = laneState_[0];
-            for (int step = 0; step < steps; ++step) {
-                F4 cS = S.cS + L.eC, vf = S.vf + L.eF, vs = S.vs + L.eS;
-                Forces<kSticky>(L, hh, S);
-                Respond(R, S, cS, vf, vs);
-                S.cS = cS;
-                S.vf = vf;
-                S.vs = vs;
-            }
-            laneState_[0] = S;
+            RunOneBlock(lanes_[0], response_[0], laneState_[0], h, steps, kSticky);
             return;
         }
         for (int step = 0; step < steps; ++step) {
@@ -541,6 +529,37 @@ void WheelVehicle::CurveLanes::Set(size_t j, const FastCurve& c) {
     F4 beyond = Select((s >= as) | flat, asV, falling);
     F4 value = Select(s < ext, Rising(s), beyond);
     return Floats(Bits(value) & (s > Splat(0.0f)));
+}
+
+// The common case (up to four wheels), kept in registers. Built for AVX2 too where the compiler can pick
+// the instruction set at load time: the same operations, so the same results, in fewer instructions.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+void WheelVehicle::RunOneBlock(const Lanes& L, const Response& R, LaneState& state, float h, int steps,
+                               bool sticky) {
+    if (sticky)
+        RunSteps<true>(L, R, state, h, steps);
+    else
+        RunSteps<false>(L, R, state, h, steps);
+}
+
+template <bool Sticky>
+[[gnu::always_inline]] inline void WheelVehicle::RunSteps(const Lanes& L, const Response& R, LaneState& state,
+                                                          float h, int steps) {
+    LaneState S = state;
+    const F4 hh = Splat(h);
+    for (int step = 0; step < steps; ++step) {
+        F4 cS = S.cS + L.eC, vf = S.vf + L.eF, vs = S.vs + L.eS;
+        Forces<Sticky>(L, hh, S);
+        Respond(R, S, cS, vf, vs);
+        S.cS = cS;
+        S.vf = vf;
+        S.vs = vs;
+    }
+    state = S;
 }
 
 template <bool Sticky>

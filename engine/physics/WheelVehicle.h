@@ -140,6 +140,11 @@ private:
     };
     std::vector<std::array<Probe, 3>> probes_;
     size_t laneCount_ = 0;
+    template <bool Sticky>
+    [[gnu::always_inline]] static void RunSteps(const Lanes& L, const Response& R, LaneState& state, float h,
+                                                int steps);
+    static void RunOneBlock(const Lanes& L, const Response& R, LaneState& state, float h, int steps,
+                            bool sticky);
     std::vector<LaneState> laneState_;
     std::vector<Response> response_;
     std::vector<Lanes> lanes_;
