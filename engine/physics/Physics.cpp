@@ -71,6 +71,10 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (PhysicsWorld* w = PhysicsWorld::Current()) w->IgnoreLayerCollision(layer1, layer2, ignore);
 }
 
+void Physics::IgnoreCollision(const Rigidbody& a, const Rigidbody& b, bool ignore) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->IgnoreCollision(a, b, ignore);
+}
+
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
     PhysicsWorld* w = PhysicsWorld::Current();
     return w && w->GetIgnoreLayerCollision(layer1, layer2);

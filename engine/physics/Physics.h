@@ -60,6 +60,8 @@ public:
     // The layer-pair collision matrix (symmetric; layers 0..31).
     static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layer1, int layer2);
+    // Contacts between the two bodies are skipped (both ways) until called again with ignore = false.
+    static void IgnoreCollision(const Rigidbody& a, const Rigidbody& b, bool ignore = true);
     // The layers `layer` collides with, as a mask.
     static int GetLayerCollisionMask(int layer);
 

@@ -64,6 +64,36 @@ void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
         if (rb->state_ && rb->state_->body) rb->state_->body->activate(true);
 }
 
+namespace {
+std::pair<int, int> bodyPair(const Rigidbody& a, const Rigidbody& b) {
+    int x = a.GetInstanceID(), y = b.GetInstanceID();
+    return x < y ? std::pair{x, y} : std::pair{y, x};
+}
+} // namespace
+
+void PhysicsWorld::IgnoreCollision(const Rigidbody& a, const Rigidbody& b, bool ignore) {
+    if (&a == &b) return;
+    if (ignore) {
+        ignoredBodyPairs_.insert(bodyPair(a, b));
+        impl_->PurgeFilteredPairs();
+        return;
+    }
+    ignoredBodyPairs_.erase(bodyPair(a, b));
+    // The broadphase only offers a pair when two boxes start to overlap: bodies that already overlap are put
+    // back into the world so the pair is found again.
+    for (const Rigidbody* rb : {&a, &b}) {
+        if (!rb->state_ || !rb->state_->body || !rb->state_->inWorld) continue;
+        btRigidBody* body = rb->state_->body.get();
+        impl_->world->removeRigidBody(body);
+        impl_->world->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        body->activate(true);
+    }
+}
+
+bool PhysicsWorld::BodiesCollide(const Rigidbody& a, const Rigidbody& b) const {
+    return ignoredBodyPairs_.empty() || !ignoredBodyPairs_.count(bodyPair(a, b));
+}
+
 bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
     return !LayersCollide(layer1, layer2);
 }

@@ -7,7 +7,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/EngineSystem.h"
 #include <memory>
+#include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace crumple {
@@ -44,6 +46,10 @@ public:
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
     int GetLayerCollisionMask(int layer) const;
     bool LayersCollide(int layer1, int layer2) const;
+    // Two bodies that never touch each other (a part that came off a vehicle and its vehicle); by instance
+    // id, so a destroyed body leaves no dangling entry that a new one could inherit.
+    void IgnoreCollision(const Rigidbody& a, const Rigidbody& b, bool ignore);
+    bool BodiesCollide(const Rigidbody& a, const Rigidbody& b) const;
 
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                  QueryTriggerInteraction triggers);
@@ -73,6 +79,7 @@ private:
     bool queriesHitTriggers_ = true;
     bool autoSyncTransforms_ = false;
     unsigned layerMasks_[32];
+    std::set<std::pair<int, int>> ignoredBodyPairs_; // ordered: nothing here depends on hash order
     long stepCount_ = 0;
 };
 

@@ -83,6 +83,7 @@ public:
         if (!a.mover && !b.mover) return false;
         if (!a.detect || !b.detect) return false;
         if (a.body && a.body == b.body) return false;
+        if (a.body && b.body && !world_.BodiesCollide(*a.body, *b.body)) return false;
         // The character mover sweeps against static geometry itself.
         if ((a.character && !b.mover && !b.trigger) || (b.character && !a.mover && !a.trigger)) return false;
         return world_.LayersCollide(a.layer, b.layer);
@@ -722,6 +723,12 @@ void PhysicsWorldImpl::CollectRayCandidates(const btVector3& aabbMin, const btVe
     out.clear();
     CandidateCollector collector(ignore, out);
     broadphase.aabbTest(aabbMin, aabbMax, collector);
+    // A body told to ignore the vehicle (its own lost wheel) is not ground for its wheels either.
+    if (Rigidbody* self = ignore ? Describe(ignore).body : nullptr)
+        std::erase_if(out, [&](const btCollisionObject* o) {
+            Rigidbody* other = Describe(o).body;
+            return other && !owner.BodiesCollide(*self, *other);
+        });
     // Broadphase order depends on tree balancing; the nearest hit does not, ties aside: keep it stable.
     std::sort(out.begin(), out.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
         return a->getWorldArrayIndex() < b->getWorldArrayIndex();

@@ -174,5 +174,25 @@ TEST_F(ContactTest, LayerMatrixKeepsIgnoredLayersApart) {
     EXPECT_LT(resting->transform()->position().y, 0.0f);
 }
 
+TEST_F(ContactTest, IgnoredBodyPairPassesThroughUntilAllowedAgain) {
+    Ground();
+    GameObject* lower = Box(Vector3(0, 0.5f, 0), Vector3(1, 1, 1), 1.0f, "Lower");
+    GameObject* upper = Box(Vector3(0, 3.0f, 0), Vector3(1, 1, 1), 1.0f, "Upper");
+    auto* a = lower->GetComponent<Rigidbody>();
+    auto* b = upper->GetComponent<Rigidbody>();
+    Physics::IgnoreCollision(*a, *b);
+    Seconds(1.5f);
+    // Both rest on the ground inside each other: the pair is skipped, the ground is not.
+    EXPECT_NEAR(upper->transform()->position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(lower->transform()->position().y, 0.5f, 0.05f);
+    Physics::IgnoreCollision(*b, *a, false); // either order names the same pair
+    Seconds(0.5f);
+    EXPECT_GT(std::fabs(upper->transform()->position().y - lower->transform()->position().y) +
+                  std::fabs(upper->transform()->position().x - lower->transform()->position().x) +
+                  std::fabs(upper->transform()->position().z - lower->transform()->position().z),
+              0.5f)
+        << "allowed again, the overlap is pushed apart";
+}
+
 } // namespace
 } // namespace crumple::test

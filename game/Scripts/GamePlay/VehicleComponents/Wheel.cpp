@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/scene/Engine.h"
@@ -332,6 +333,8 @@ void Wheel::DetachView() {
     if (!body) body = WheelView->gameObject()->AddComponent<Rigidbody>();
     body->SetMass(_WheelCollider ? _WheelCollider->mass() : 1.0f);
     body->SetVelocity(velocity);
+    // It starts inside its own wheel arch: against the car's colliders it would be shot out of the body.
+    if (vehicleBody) Physics::IgnoreCollision(*body, *vehicleBody);
 }
 
 void Wheel::RestoreObject() {
@@ -353,7 +356,11 @@ void Wheel::AttachView() {
     if (!WheelView) return;
     // The loose body goes first, so the view never sits as a second body inside the vehicle's.
     if (MeshCollider* collider = ViewMeshCollider()) collider->SetEnabled(false);
-    if (auto* body = WheelView->gameObject()->GetComponent<Rigidbody>()) DestroyImmediate(body);
+    if (auto* body = WheelView->gameObject()->GetComponent<Rigidbody>()) {
+        if (Rigidbody* vehicleBody = _WheelCollider ? _WheelCollider->attachedRigidbody() : nullptr)
+            Physics::IgnoreCollision(*body, *vehicleBody, false);
+        DestroyImmediate(body);
+    }
     // World pose kept: the late frame eases it back into place.
     WheelView->SetParent(_InitialParent.get(), true);
 }
