@@ -39,7 +39,8 @@ void Culling::Run(const std::vector<Renderer*>& renderers, const std::vector<Cam
     std::vector<View> views;
     views.reserve(cameras.size());
     for (Camera* c : cameras)
-        views.push_back({Frustum::FromMatrix(c->viewProjectionMatrix()), c->cullingMask});
+        views.push_back(
+            {Frustum::FromMatrix(c->viewProjectionMatrix()), static_cast<unsigned>(c->cullingMask)});
     for (Renderer* r : renderers) {
         bool visible = false;
         if (r->isActiveAndEnabled()) {

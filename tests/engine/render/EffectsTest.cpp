@@ -137,7 +137,8 @@ TEST(Trails, PointsFollowTheObjectAndFade) {
 TEST(TerrainData, WeightsHeightsAndOutOfRange) {
     TerrainData d;
     d.size = {100, 20, 50};
-    d.terrainLayers = {{Color::green()}, {Color(0.8f, 0.7f, 0.4f)}, {Color::grey()}};
+    d.terrainLayers = {
+        {Color::green(), nullptr}, {Color(0.8f, 0.7f, 0.4f), nullptr}, {Color::grey(), nullptr}};
     d.SetAlphamapResolution(4, 4);
     EXPECT_FLOAT_EQ(d.GetAlphamap(2, 1, 0), 1.0f) << "fresh map is all layer 0";
     d.SetAlphamap(2, 1, 0, 0.2f);

@@ -129,7 +129,9 @@ TEST(PlayerLoop, CallbackOrderThroughALevel) {
         EXPECT_FLOAT_EQ(frameDelta, c.deltaTime);
         EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.02f);
         EXPECT_NEAR(engine.time().time - before, 4 * c.deltaTime, 1e-6);
-        if (c.fixedStepsIn4Frames > 0) EXPECT_FLOAT_EQ(fixedDelta, 0.02f);
+        if (c.fixedStepsIn4Frames > 0) {
+            EXPECT_FLOAT_EQ(fixedDelta, 0.02f);
+        }
     }
 
     SCOPED_TRACE("a long frame is clamped to maximumDeltaTime for game time");

@@ -84,8 +84,12 @@ TEST_F(SerializationErrors, BadFieldValuesAreReportedAndSkipped) {
         EXPECT_TRUE(log.Contains(c.message)) << log.lines()[0].text;
         auto* body = Named(*l.scene, "Car")->GetComponent<ProbeBody>();
         ASSERT_NE(body, nullptr);
-        if (std::string(c.field).find("Label") == std::string::npos) EXPECT_EQ(body->Label, "kept");
-        if (std::string(c.field).find("\"Gears\"") == std::string::npos) EXPECT_EQ(body->Gears, 6);
+        if (std::string(c.field).find("Label") == std::string::npos) {
+            EXPECT_EQ(body->Label, "kept");
+        }
+        if (std::string(c.field).find("\"Gears\"") == std::string::npos) {
+            EXPECT_EQ(body->Gears, 6);
+        }
         // The rejected value leaves the field at its constructor's value.
         EXPECT_FLOAT_EQ(body->Mass, 1000.0f);
         EXPECT_EQ(body->Mode, ProbeMode::Off);

@@ -129,7 +129,9 @@ TEST_F(WheelFixture, SlidingHeatsTheTyresOverTenSecondsAndAirborneTheyCool) {
         for (Wheel* wheel : VehicleTestWorld::WheelsOf(vehicle))
             wheel->SetMotorTorque(1500);
         world.engine.Step(VehicleTestWorld::Step);
-        if (i == 249) EXPECT_NEAR(rear->WheelTemperature(), 0.5f, 0.03f);
+        if (i == 249) {
+            EXPECT_NEAR(rear->WheelTemperature(), 0.5f, 0.03f);
+        }
     }
     EXPECT_TRUE(rear->HasForwardSlip());
     EXPECT_GT(rear->ForwardSlipNormalized(), 1.0f);
