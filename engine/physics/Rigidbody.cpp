@@ -295,7 +295,11 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPosition, ForceMo
     if (!b || isKinematic_ || !CheckFinite(force, "force") || !CheckFinite(worldPosition, "force position"))
         return;
     b->activate(true);
-    btVector3 rel = ToBt(worldPosition) - b->getCenterOfMassPosition();
+    // A transform moved since the last step (a teleport) reaches the body only at the next step: measure the
+    // lever arm from where the body is now, or a force at the new place turns it about the old one.
+    bool moved = transform()->version() != state_->transformVersion;
+    btVector3 centre = moved ? ToBt(worldCenterOfMass()) : b->getCenterOfMassPosition();
+    btVector3 rel = ToBt(worldPosition) - centre;
     switch (mode) {
     case ForceMode::Force:
         b->applyForce(ToBt(force), rel);

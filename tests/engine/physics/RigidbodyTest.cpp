@@ -64,6 +64,13 @@ TEST_F(RigidbodyTest, PointVelocityAndForceAtPosition) {
                            ForceMode::Impulse);
     EXPECT_NEAR(rb->velocity().z, 1.0f, 1e-5f);
     EXPECT_LT(rb->angularVelocity().y, 0.0f);
+
+    // Moved by its transform and pushed through its new centre before the next step: no turn about the old
+    // one.
+    rb->SetAngularVelocity(Vector3::zero());
+    rb->SetPosition(o->transform()->position() + Vector3(0, 0, 200));
+    rb->AddForceAtPosition(Vector3(0, 1, 0), rb->worldCenterOfMass(), ForceMode::Impulse);
+    EXPECT_NEAR(rb->angularVelocity().magnitude(), 0.0f, 1e-5f);
 }
 
 TEST_F(RigidbodyTest, CentreOfMassMovesWithoutMovingTheObject) {
