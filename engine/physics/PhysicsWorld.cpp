@@ -58,10 +58,26 @@ void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
         layerMasks_[layer1] |= bit2;
         layerMasks_[layer2] |= bit1;
     }
-    // Pairs already found between those layers go now; new ones are refused by the filter.
+    // Pairs already found between those layers go now; new ones are refused by the filter. Allowed again,
+    // bodies on them look for partners afresh (overlaps that already exist are not offered otherwise).
     impl_->PurgeFilteredPairs();
-    for (Rigidbody* rb : impl_->bodies)
-        if (rb->state_ && rb->state_->body) rb->state_->body->activate(true);
+    for (Rigidbody* rb : impl_->bodies) {
+        if (!rb->state_ || !rb->state_->body) continue;
+        if (!ignore && (rb->state_->layer == layer1 || rb->state_->layer == layer2))
+            ReinsertBody(*rb);
+        else
+            rb->state_->body->activate(true);
+    }
+}
+
+void PhysicsWorld::ReinsertBody(const Rigidbody& rb) {
+    // The broadphase only offers a pair when two boxes start to overlap: putting the body back into the world
+    // makes it find the partners it already overlaps.
+    if (!rb.state_ || !rb.state_->body || !rb.state_->inWorld) return;
+    btRigidBody* body = rb.state_->body.get();
+    impl_->world->removeRigidBody(body);
+    impl_->world->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    body->activate(true);
 }
 
 namespace {
@@ -79,15 +95,8 @@ void PhysicsWorld::IgnoreCollision(const Rigidbody& a, const Rigidbody& b, bool 
         return;
     }
     ignoredBodyPairs_.erase(bodyPair(a, b));
-    // The broadphase only offers a pair when two boxes start to overlap: bodies that already overlap are put
-    // back into the world so the pair is found again.
-    for (const Rigidbody* rb : {&a, &b}) {
-        if (!rb->state_ || !rb->state_->body || !rb->state_->inWorld) continue;
-        btRigidBody* body = rb->state_->body.get();
-        impl_->world->removeRigidBody(body);
-        impl_->world->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-        body->activate(true);
-    }
+    ReinsertBody(a);
+    ReinsertBody(b);
 }
 
 bool PhysicsWorld::BodiesCollide(const Rigidbody& a, const Rigidbody& b) const {

@@ -74,6 +74,8 @@ public:
     PhysicsWorldImpl& impl() { return *impl_; }
 
 private:
+    void ReinsertBody(const Rigidbody& rb);
+
     std::unique_ptr<PhysicsWorldImpl> impl_;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
     bool queriesHitTriggers_ = true;

@@ -174,6 +174,22 @@ TEST_F(ContactTest, LayerMatrixKeepsIgnoredLayersApart) {
     EXPECT_LT(resting->transform()->position().y, 0.0f);
 }
 
+TEST_F(ContactTest, LayersAllowedAgainPartBodiesThatAlreadyOverlap) {
+    Ground();
+    GameObject* a = Box(Vector3(-5, 0.5f, 0), Vector3(1, 1, 1), 1.0f, "A");
+    GameObject* b = Box(Vector3(-5, 0.5f, 0.2f), Vector3(1, 1, 1), 1.0f, "B");
+    a->SetLayer(11);
+    b->SetLayer(12);
+    Physics::IgnoreLayerCollision(11, 12);
+    Seconds(1.0f); // both at rest on the ground, inside each other
+    float gap = std::fabs(b->transform()->position().z - a->transform()->position().z);
+    EXPECT_LT(gap, 0.3f);
+    Physics::IgnoreLayerCollision(11, 12, false);
+    Seconds(0.5f);
+    EXPECT_GT(std::fabs(b->transform()->position().z - a->transform()->position().z), 0.8f)
+        << "the overlap is found again and pushed apart";
+}
+
 TEST_F(ContactTest, IgnoredBodyPairPassesThroughUntilAllowedAgain) {
     Ground();
     GameObject* lower = Box(Vector3(0, 0.5f, 0), Vector3(1, 1, 1), 1.0f, "Lower");
