@@ -1,11 +1,10 @@
 #include "engine/input/InputBindings.h"
 #include "engine/core/Log.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/scene/JsonPlace.h"
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 namespace crumple {
 namespace {
@@ -222,14 +221,6 @@ private:
     const std::string& file_;
 };
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 } // namespace
 
 InputBindings InputBindings::Defaults() {
@@ -284,7 +275,7 @@ InputBindings InputBindings::Defaults() {
 }
 
 InputBindings InputBindings::Load(const std::string& path) {
-    auto text = ReadFile(path);
+    auto text = JsonFile::ReadText(path);
     if (!text) {
         Log::Error("{0}: cannot read the input bindings; using the built-in bindings", path);
         return Defaults();

@@ -1,13 +1,12 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputDevices.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/scene/JsonPlace.h"
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 namespace crumple {
 namespace {
@@ -195,18 +194,10 @@ private:
     const std::string& file_;
 };
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 } // namespace
 
 std::optional<ScriptedInput> ScriptedInput::Load(const std::string& path) {
-    auto text = ReadFile(path);
+    auto text = JsonFile::ReadText(path);
     if (!text) {
         Log::Error("{0}: cannot read the input script", path);
         return std::nullopt;

@@ -1,8 +1,8 @@
 #include "engine/render/MeshAsset.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/scene/FieldCodec.h"
+#include "engine/scene/JsonFile.h"
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace crumple {
@@ -111,17 +111,9 @@ MeshPtr CarPart(const nlohmann::json& j, std::string& error) {
 } // namespace
 
 MeshPtr MeshAsset::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot be read";
-        return nullptr;
-    }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        error = "is not valid JSON";
-        return nullptr;
-    }
-    MeshPtr mesh = FromJson(j, error);
+    std::optional<nlohmann::json> j = JsonFile::Read(path, error);
+    if (!j) return nullptr;
+    MeshPtr mesh = FromJson(*j, error);
     if (mesh) mesh->name = path.substr(path.find_last_of('/') + 1);
     return mesh;
 }

@@ -1,9 +1,9 @@
 #include "engine/render/TerrainDataAsset.h"
 #include "engine/core/PerlinNoise.h"
 #include "engine/scene/FieldCodec.h"
+#include "engine/scene/JsonFile.h"
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace crumple {
@@ -36,17 +36,9 @@ bool ReadColor(const nlohmann::json& j, Color& out) {
 } // namespace
 
 TerrainDataPtr TerrainDataAsset::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot be read";
-        return nullptr;
-    }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        error = "is not valid JSON";
-        return nullptr;
-    }
-    return FromJson(j, error);
+    std::optional<nlohmann::json> j = JsonFile::Read(path, error);
+    if (!j) return nullptr;
+    return FromJson(*j, error);
 }
 
 TerrainDataPtr TerrainDataAsset::FromJson(const nlohmann::json& j, std::string& error) {
