@@ -127,7 +127,8 @@ int GameApp::RunFrames(Engine& engine) {
     // The demo goes on without a picture where no GL context can be had.
     if (options_.screenshot && !(options_.demo && !gl_)) {
         auto* render = engine.GetSystem<RenderSystem>();
-        if (!render || !render->backend().SaveScreenshot(*options_.screenshot)) return 1;
+        screenshotWritten_ = render && render->backend().SaveScreenshot(*options_.screenshot);
+        if (!screenshotWritten_) return 1;
     }
     return 0;
 }
@@ -143,10 +144,8 @@ void GameApp::Finish(Engine& engine) {
                     car->CurrentSpeed() * 3.6f, car->CurrentGear());
     }
     std::printf("demo: telemetry in %s\n", options_.telemetry->c_str());
-    auto* render = engine.GetSystem<RenderSystem>();
-    bool shot = gl_ && render && std::filesystem::exists(*options_.screenshot);
-    std::printf("demo: %s\n", shot ? ("screenshot in " + *options_.screenshot).c_str()
-                                   : "no GL context here, so no screenshot");
+    std::printf("demo: %s\n", screenshotWritten_ ? ("screenshot in " + *options_.screenshot).c_str()
+                                                 : "no GL context here, so no screenshot");
 }
 
 } // namespace crumple

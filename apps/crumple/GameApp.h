@@ -29,6 +29,7 @@ private:
     CommandLine options_;
     GlBackend* gl_ = nullptr; // owned by the render system; null when headless
     Vector3 demoStart_;       // where the demo car started
+    bool screenshotWritten_ = false;
 };
 
 } // namespace crumple

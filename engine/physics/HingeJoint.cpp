@@ -7,13 +7,6 @@
 namespace crumple {
 
 CRUMPLE_REGISTER_COMPONENT(HingeJoint)
-namespace {
-bool Finite(std::initializer_list<float> values) {
-    for (float v : values)
-        if (!std::isfinite(v)) return false;
-    return true;
-}
-} // namespace
 
 void HingeJoint::SetUseLimits(bool value) {
     useLimits_ = value;
@@ -21,7 +14,7 @@ void HingeJoint::SetUseLimits(bool value) {
 }
 
 void HingeJoint::SetLimits(const JointLimits& l) {
-    if (!Finite({l.min, l.max, l.bounciness}))
+    if (!Mathf::AllFinite({l.min, l.max, l.bounciness}))
         return Log::Error("[{0}] HingeJoint limits are not finite; ignored", name());
     limits_ = l;
     MarkParamsDirty();
@@ -33,7 +26,7 @@ void HingeJoint::SetUseSpring(bool value) {
 }
 
 void HingeJoint::SetSpring(const JointSpring& s) {
-    if (!Finite({s.spring, s.damper, s.targetPosition}))
+    if (!Mathf::AllFinite({s.spring, s.damper, s.targetPosition}))
         return Log::Error("[{0}] HingeJoint spring is not finite; ignored", name());
     spring_ = s;
     MarkParamsDirty();
@@ -45,7 +38,7 @@ void HingeJoint::SetUseMotor(bool value) {
 }
 
 void HingeJoint::SetMotor(const JointMotor& m) {
-    if (!Finite({m.targetVelocity, m.force}))
+    if (!Mathf::AllFinite({m.targetVelocity, m.force}))
         return Log::Error("[{0}] HingeJoint motor is not finite; ignored", name());
     motor_ = m;
     MarkParamsDirty();

@@ -23,10 +23,6 @@ btTransform ObjectPose(const Transform* t) {
     return ToBt(t->position(), t->rotation().normalized());
 }
 
-btTransform Shift(const Vector3& com) {
-    return btTransform(btQuaternion::getIdentity(), -ToBt(com));
-}
-
 // Right-handed orthonormal frame with x along `axis` and y as close to `secondary` as possible.
 btMatrix3x3 FrameBasis(btVector3 axis, btVector3 secondary) {
     if (axis.length2() < 1e-12f) axis = btVector3(1, 0, 0);
@@ -214,8 +210,8 @@ void PhysicsWorldImpl::BuildJoint(Joint& j) {
     btTransform frameBWorld(frameWorld.getBasis(), connectedWorld);
     s.frameBObject = b ? ObjectPose(b->transform()).inverse() * frameBWorld : frameBWorld;
     btRigidBody& bodyB = b ? *b->state()->body : btTypedConstraint::getFixedBody();
-    btTransform fa = Shift(a->centerOfMass()) * s.frameAObject;
-    btTransform fb = b ? Shift(b->centerOfMass()) * s.frameBObject : s.frameBObject;
+    btTransform fa = Shift(ToBt(a->centerOfMass())) * s.frameAObject;
+    btTransform fb = b ? Shift(ToBt(b->centerOfMass())) * s.frameBObject : s.frameBObject;
     s.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->state()->body, bodyB, fa, fb, RO_XYZ);
     s.constraint->setJointFeedback(&s.feedback);
     s.feedback = btJointFeedback();
@@ -233,8 +229,8 @@ void PhysicsWorldImpl::ApplyJointParams(Joint& j) {
     s.paramsDirty = false;
     btGeneric6DofSpring2Constraint& c = *s.constraint;
     // Centres of mass may have moved since the frames were made.
-    btTransform fa = Shift(s.bodyA->centerOfMass()) * s.frameAObject;
-    btTransform fb = s.bodyB ? Shift(s.bodyB->centerOfMass()) * s.frameBObject : s.frameBObject;
+    btTransform fa = Shift(ToBt(s.bodyA->centerOfMass())) * s.frameAObject;
+    btTransform fb = s.bodyB ? Shift(ToBt(s.bodyB->centerOfMass())) * s.frameBObject : s.frameBObject;
     c.setFrames(fa, fb);
     float h = lastDt > 0 ? lastDt : 0.02f;
     if (auto* hinge = dynamic_cast<HingeJoint*>(&j)) {

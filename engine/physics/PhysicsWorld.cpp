@@ -99,6 +99,12 @@ void PhysicsWorld::IgnoreCollision(const Rigidbody& a, const Rigidbody& b, bool 
     ReinsertBody(b);
 }
 
+void PhysicsWorld::ForgetIgnoredPairs(const Rigidbody& rb) {
+    int id = rb.GetInstanceID();
+    std::erase_if(ignoredBodyPairs_,
+                  [id](const std::pair<int, int>& p) { return p.first == id || p.second == id; });
+}
+
 bool PhysicsWorld::BodiesCollide(const Rigidbody& a, const Rigidbody& b) const {
     return ignoredBodyPairs_.empty() || !ignoredBodyPairs_.count(bodyPair(a, b));
 }

@@ -50,6 +50,8 @@ public:
     // id, so a destroyed body leaves no dangling entry that a new one could inherit.
     void IgnoreCollision(const Rigidbody& a, const Rigidbody& b, bool ignore);
     bool BodiesCollide(const Rigidbody& a, const Rigidbody& b) const;
+    // A destroyed body's ignored pairs go with it.
+    void ForgetIgnoredPairs(const Rigidbody& rb);
 
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                  QueryTriggerInteraction triggers);

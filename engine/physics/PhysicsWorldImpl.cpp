@@ -93,10 +93,6 @@ private:
     PhysicsWorld& world_;
 };
 
-btTransform Shift(const btVector3& com) {
-    return btTransform(btQuaternion::getIdentity(), -com);
-}
-
 int DepthOf(const Transform* t) {
     int d = 0;
     for (; t; t = t->parent())
@@ -467,12 +463,7 @@ void PhysicsWorldImpl::SyncBodyIn(Rigidbody& rb, float dt) {
         s.transformVersion = t->version();
         s.hasKinematicTarget = false;
         b.activate(true);
-        if (b.getBroadphaseHandle()) {
-            // Contacts cached at the old pose would push the body from where it no longer is (a teleported
-            // car pitched up and jumped): a moved body starts with fresh pairs.
-            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.getBroadphaseHandle(), &dispatcher);
-            world->updateSingleAabb(&b); // queries before the step see it there
-        }
+        if (b.getBroadphaseHandle()) world->updateSingleAabb(&b); // queries before the step see it there
     }
     bool childMoved = false;
     for (Collider* c : s.colliders) {

@@ -180,6 +180,10 @@ struct PhysicsWorldImpl {
 };
 
 unsigned PoseSignature(const Transform* from, const Transform* stopAt);
+// From an object's frame to its body's frame, which sits at the centre of mass `com` (object space).
+inline btTransform Shift(const btVector3& com) {
+    return btTransform(btQuaternion::getIdentity(), -com);
+}
 int InstanceIdOf(const Collider* c);
 
 } // namespace crumple

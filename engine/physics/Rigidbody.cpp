@@ -56,7 +56,9 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::OnDestroy() {
-    if (world_) world_->RemoveBody(this);
+    if (!world_) return;
+    world_->RemoveBody(this);
+    world_->ForgetIgnoredPairs(*this);
 }
 
 void Rigidbody::SetMass(float kg) {

@@ -11,13 +11,6 @@
 namespace crumple {
 
 CRUMPLE_REGISTER_COMPONENT(WheelCollider)
-namespace {
-bool Finite(std::initializer_list<float> values) {
-    for (float v : values)
-        if (!std::isfinite(v)) return false;
-    return true;
-}
-} // namespace
 
 float WheelFrictionCurve::Evaluate(float slip) const {
     float s = std::fabs(slip);
@@ -80,20 +73,20 @@ void WheelCollider::SetForceAppPointDistance(float d) {
 }
 
 void WheelCollider::SetSuspensionSpring(const JointSpring& s) {
-    if (!Finite({s.spring, s.damper, s.targetPosition}) || s.spring < 0 || s.damper < 0)
+    if (!Mathf::AllFinite({s.spring, s.damper, s.targetPosition}) || s.spring < 0 || s.damper < 0)
         return CRUMPLE_WHEEL_REJECT("suspensionSpring");
     suspensionSpring_ = s;
     suspensionSpring_.targetPosition = Mathf::Clamp01(s.targetPosition);
 }
 
 void WheelCollider::SetForwardFriction(const WheelFrictionCurve& c) {
-    if (!Finite({c.extremumSlip, c.extremumValue, c.asymptoteSlip, c.asymptoteValue, c.stiffness}))
+    if (!Mathf::AllFinite({c.extremumSlip, c.extremumValue, c.asymptoteSlip, c.asymptoteValue, c.stiffness}))
         return CRUMPLE_WHEEL_REJECT("forwardFriction");
     forwardFriction_ = c;
 }
 
 void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& c) {
-    if (!Finite({c.extremumSlip, c.extremumValue, c.asymptoteSlip, c.asymptoteValue, c.stiffness}))
+    if (!Mathf::AllFinite({c.extremumSlip, c.extremumValue, c.asymptoteSlip, c.asymptoteValue, c.stiffness}))
         return CRUMPLE_WHEEL_REJECT("sidewaysFriction");
     sidewaysFriction_ = c;
 }

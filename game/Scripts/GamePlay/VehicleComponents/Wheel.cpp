@@ -356,11 +356,7 @@ void Wheel::AttachView() {
     if (!WheelView) return;
     // The loose body goes first, so the view never sits as a second body inside the vehicle's.
     if (MeshCollider* collider = ViewMeshCollider()) collider->SetEnabled(false);
-    if (auto* body = WheelView->gameObject()->GetComponent<Rigidbody>()) {
-        if (Rigidbody* vehicleBody = _WheelCollider ? _WheelCollider->attachedRigidbody() : nullptr)
-            Physics::IgnoreCollision(*body, *vehicleBody, false);
-        DestroyImmediate(body);
-    }
+    if (auto* body = WheelView->gameObject()->GetComponent<Rigidbody>()) DestroyImmediate(body);
     // World pose kept: the late frame eases it back into place.
     WheelView->SetParent(_InitialParent.get(), true);
 }
