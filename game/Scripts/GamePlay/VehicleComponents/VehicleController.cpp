@@ -8,6 +8,7 @@
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
+#include "game/Scripts/GamePlay/Damage/VehicleDamageController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/C.h"
@@ -16,10 +17,6 @@
 #if __has_include("game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h")
 #include "game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h"
 #define CRUMPLE_HAS_VEHICLE_SFX 1
-#endif
-#if __has_include("game/Scripts/GamePlay/Damage/VehicleDamageController.h")
-#include "game/Scripts/GamePlay/Damage/VehicleDamageController.h"
-#define CRUMPLE_HAS_VEHICLE_DAMAGE_CONTROLLER 1
 #endif
 
 namespace crumple {
@@ -169,12 +166,10 @@ void VehicleController::ResetVehicle() {
 }
 
 void VehicleController::RestoreVehicle() {
-#ifdef CRUMPLE_HAS_VEHICLE_DAMAGE_CONTROLLER
     if (auto* damage = GetComponent<VehicleDamageController>()) {
         damage->RestoreCar();
         return;
     }
-#endif
     Log::Error("VehicleDamageController component not found");
 }
 
