@@ -203,12 +203,12 @@ class PedalDriver : public Behaviour, public ICarControl {
     CRUMPLE_COMPONENT(PedalDriver)
 public:
     float acceleration = 0.0f, brakeReverse = 0.0f;
-    float Acceleration() const override { return acceleration; }
-    float BrakeReverse() const override { return brakeReverse; }
-    float Horizontal() const override { return 0.0f; }
-    float Pitch() const override { return 0.0f; }
-    bool HandBrake() const override { return false; }
-    bool Boost() const override { return false; }
+    CarControls Controls() const override {
+        CarControls c;
+        c.Acceleration = acceleration;
+        c.BrakeReverse = brakeReverse;
+        return c;
+    }
 };
 
 LightObject* Lamp(CarController* car, const std::string& name) {
