@@ -3,6 +3,7 @@
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/JsonFile.h"
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace crumple {
@@ -92,21 +93,41 @@ MeshPtr Explicit(const nlohmann::json& j, std::string& error) {
     return mesh;
 }
 
-MeshPtr CarPart(const nlohmann::json& j, std::string& error) {
-    CarBodySettings s;
-    float v = 0;
-    if (!Positive(j, "length", s.length, v, error)) return nullptr;
-    s.length = v;
-    if (!Positive(j, "width", s.width, v, error)) return nullptr;
-    s.width = v;
-    std::string part = j.value("part", "Body");
-    CarBodyMeshes car = MeshFactory::CarBody(s);
-    if (part == "Body") return car.body;
-    for (auto& p : car.panels)
-        if (p.name == part) return p.mesh;
-    error = "\"part\" \"" + part + "\" is not one of Body, Hood, Trunk, DoorFrontLeft, DoorFrontRight, " +
-            "DoorRearLeft, DoorRearRight, BumperFront, BumperRear";
-    return nullptr;
+// The engine's own shapes; the game adds its generators (car bodies) through RegisterGenerator.
+std::map<std::string, MeshAsset::Generator> BuiltInGenerators() {
+    std::map<std::string, MeshAsset::Generator> g;
+    g["Box"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        std::array<float, 3> size{1, 1, 1};
+        if (!Vec(j, "size", 3, size, error)) return nullptr;
+        return MeshFactory::Box({size[0], size[1], size[2]});
+    };
+    g["Sphere"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        float a = 0, b = 0, c = 0;
+        if (!Positive(j, "radius", 0.5f, a, error) || !Positive(j, "segments", 16, b, error) ||
+            !Positive(j, "rings", 10, c, error))
+            return nullptr;
+        return MeshFactory::Sphere(a, static_cast<int>(b), static_cast<int>(c));
+    };
+    g["Cylinder"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        float a = 0, b = 0, c = 0;
+        if (!Positive(j, "radius", 0.5f, a, error) || !Positive(j, "width", 1, b, error) ||
+            !Positive(j, "segments", 20, c, error))
+            return nullptr;
+        return MeshFactory::Cylinder(a, b, static_cast<int>(c));
+    };
+    g["Plane"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        std::array<float, 3> size{10, 10, 1}, cells{1, 1, 1};
+        if (!Vec(j, "size", 2, size, error) || !Vec(j, "cells", 2, cells, error)) return nullptr;
+        return MeshFactory::Plane(size[0], size[1], static_cast<int>(cells[0]), static_cast<int>(cells[1]));
+    };
+    g["Ramp"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        float a = 0, b = 0, c = 0;
+        if (!Positive(j, "width", 4, a, error) || !Positive(j, "length", 6, b, error) ||
+            !Positive(j, "height", 1, c, error))
+            return nullptr;
+        return MeshFactory::Ramp(a, b, c);
+    };
+    return g;
 }
 } // namespace
 
@@ -126,43 +147,35 @@ MeshPtr MeshAsset::FromJson(const nlohmann::json& j, std::string& error) {
     if (j.contains("vertices")) return Explicit(j, error);
     auto g = j.find("generator");
     if (g == j.end() || !g->is_string()) {
-        error = "needs \"generator\" (Box, Sphere, Cylinder, Plane, Ramp, CarBody) or \"vertices\"";
+        error = "needs \"generator\" (" + GeneratorNames() + ") or \"vertices\"";
         return nullptr;
     }
     const std::string name = g->get<std::string>();
-    float a = 0, b = 0, c = 0;
-    std::array<float, 3> size{1, 1, 1};
-    if (name == "Box") {
-        if (!Vec(j, "size", 3, size, error)) return nullptr;
-        return MeshFactory::Box({size[0], size[1], size[2]});
-    }
-    if (name == "Sphere") {
-        if (!Positive(j, "radius", 0.5f, a, error) || !Positive(j, "segments", 16, b, error) ||
-            !Positive(j, "rings", 10, c, error))
-            return nullptr;
-        return MeshFactory::Sphere(a, static_cast<int>(b), static_cast<int>(c));
-    }
-    if (name == "Cylinder") {
-        if (!Positive(j, "radius", 0.5f, a, error) || !Positive(j, "width", 1, b, error) ||
-            !Positive(j, "segments", 20, c, error))
-            return nullptr;
-        return MeshFactory::Cylinder(a, b, static_cast<int>(c));
-    }
-    if (name == "Plane") {
-        std::array<float, 3> cells{1, 1, 1};
-        size = {10, 10, 1};
-        if (!Vec(j, "size", 2, size, error) || !Vec(j, "cells", 2, cells, error)) return nullptr;
-        return MeshFactory::Plane(size[0], size[1], static_cast<int>(cells[0]), static_cast<int>(cells[1]));
-    }
-    if (name == "Ramp") {
-        if (!Positive(j, "width", 4, a, error) || !Positive(j, "length", 6, b, error) ||
-            !Positive(j, "height", 1, c, error))
-            return nullptr;
-        return MeshFactory::Ramp(a, b, c);
-    }
-    if (name == "CarBody") return CarPart(j, error);
-    error = "\"generator\" \"" + name + "\" is unknown (Box, Sphere, Cylinder, Plane, Ramp, CarBody)";
+    auto it = Generators().find(name);
+    if (it != Generators().end()) return it->second(j, error);
+    error = "\"generator\" \"" + name + "\" is unknown (" + GeneratorNames() + ")";
     return nullptr;
+}
+
+void MeshAsset::RegisterGenerator(const std::string& name, Generator generator) {
+    Generators()[name] = std::move(generator);
+}
+
+bool MeshAsset::ReadPositive(const nlohmann::json& j, const char* key, float fallback, float& out,
+                             std::string& error) {
+    return Positive(j, key, fallback, out, error);
+}
+
+std::map<std::string, MeshAsset::Generator>& MeshAsset::Generators() {
+    static std::map<std::string, Generator> generators = BuiltInGenerators();
+    return generators;
+}
+
+std::string MeshAsset::GeneratorNames() {
+    std::string names;
+    for (const auto& [name, generator] : Generators())
+        names += (names.empty() ? "" : ", ") + name;
+    return names;
 }
 
 } // namespace crumple
