@@ -285,14 +285,13 @@ InputBindings InputBindings::Load(const std::string& path) {
 
 InputBindings InputBindings::Parse(const std::string& text, const std::string& fileName) {
     BindingsReader reader(fileName);
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Log::Error("{0}: {1}: not valid JSON ({2}); using the built-in bindings", fileName,
-                   JsonPlace::LineColumn(text, e.byte), JsonPlace::ParseErrorDetail(e.what()));
+    std::string problem;
+    std::optional<json> parsed = JsonFile::Parse(text, problem);
+    if (!parsed) {
+        Log::Error("{0}: {1}; using the built-in bindings", fileName, problem);
         return Defaults();
     }
+    json& root = *parsed;
     if (!root.is_object()) {
         reader.Fail("", "expected an object with \"axes\" and \"buttons\"; using the built-in bindings");
         return Defaults();
