@@ -269,6 +269,20 @@ GameObject* AssetDatabase::LoadTemplate(std::string_view assetPath, TemplateStat
     return root;
 }
 
+namespace {
+// A loader's fault in one asset must not stop the game: whatever it throws becomes that asset's error.
+std::shared_ptr<void> GuardedLoad(const AssetLoader& loader, const std::string& file, std::string& error) {
+    try {
+        return loader(file, error);
+    } catch (const std::exception& e) {
+        error = JsonPlace::ParseErrorDetail(e.what());
+    } catch (...) {
+        error = "the loader failed";
+    }
+    return nullptr;
+}
+} // namespace
+
 std::shared_ptr<void> AssetDatabase::LoadAsset(std::string_view assetPath, const AssetType& type,
                                                ReadContext* from) {
     std::string path(assetPath);
@@ -306,7 +320,7 @@ std::shared_ptr<void> AssetDatabase::LoadAsset(std::string_view assetPath, const
             return nullptr;
         }
         std::string loadError;
-        asset = (*loader)(*file, loadError);
+        asset = GuardedLoad(*loader, *file, loadError);
         if (!asset) {
             report("asset \"" + path + "\" could not be loaded" +
                    (loadError.empty() ? "" : ": " + loadError));
