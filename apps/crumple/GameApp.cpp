@@ -6,7 +6,7 @@
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/TestScene.h"
+#include "game/Tools/TestScene.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"

@@ -5,6 +5,7 @@
 #include "engine/scene/JsonValues.h"
 #include <cmath>
 #include <fmt/format.h>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace crumple {
@@ -20,7 +21,7 @@ namespace {
 constexpr float kMaxSizeMetres = 10000.0f;
 constexpr int kMaxSegments = 256;   // around a sphere or a cylinder
 constexpr int kMaxRings = 256;      // from pole to pole of a sphere
-constexpr int kMaxPlaneCells = 512; // per side: 512² quads is already a quarter-million triangles
+constexpr int kMaxPlaneCells = 512; // per side: 512² quads is already half a million triangles
 
 bool Positive(const nlohmann::json& j, const char* key, float fallback, float& out, std::string& error) {
     if (!JsonValues::Number(j, key, fallback, 0.0f, kMaxSizeMetres, out, error)) return false;
@@ -97,22 +98,45 @@ MeshPtr Explicit(const nlohmann::json& j, std::string& error) {
     return mesh;
 }
 
-MeshPtr CarPart(const nlohmann::json& j, std::string& error) {
-    CarBodySettings s;
-    float v = 0;
-    if (!Positive(j, "length", s.length, v, error)) return nullptr;
-    s.length = v;
-    if (!Positive(j, "width", s.width, v, error)) return nullptr;
-    s.width = v;
-    std::string part;
-    if (!JsonValues::Text(j, "part", "Body", part, error)) return nullptr;
-    CarBodyMeshes car = MeshFactory::CarBody(s);
-    if (part == "Body") return car.body;
-    for (auto& p : car.panels)
-        if (p.name == part) return p.mesh;
-    error = "\"part\" \"" + part + "\" is not one of Body, Hood, Trunk, DoorFrontLeft, DoorFrontRight, " +
-            "DoorRearLeft, DoorRearRight, BumperFront, BumperRear";
-    return nullptr;
+// The engine's own shapes; the game adds its generators (car bodies) through RegisterGenerator.
+std::map<std::string, MeshAsset::Generator> BuiltInGenerators() {
+    std::map<std::string, MeshAsset::Generator> g;
+    g["Box"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        std::array<float, 3> size{1, 1, 1};
+        if (!Sizes(j, "size", 3, size, error)) return nullptr;
+        return MeshFactory::Box({size[0], size[1], size[2]});
+    };
+    g["Sphere"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        float radius = 0;
+        int segments = 0, rings = 0;
+        if (!Positive(j, "radius", 0.5f, radius, error) ||
+            !JsonValues::Count(j, "segments", 16, 3, kMaxSegments, segments, error) ||
+            !JsonValues::Count(j, "rings", 10, 2, kMaxRings, rings, error))
+            return nullptr;
+        return MeshFactory::Sphere(radius, segments, rings);
+    };
+    g["Cylinder"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        float radius = 0, width = 0;
+        int segments = 0;
+        if (!Positive(j, "radius", 0.5f, radius, error) || !Positive(j, "width", 1, width, error) ||
+            !JsonValues::Count(j, "segments", 20, 3, kMaxSegments, segments, error))
+            return nullptr;
+        return MeshFactory::Cylinder(radius, width, segments);
+    };
+    g["Plane"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        std::array<float, 3> size{10, 10, 1};
+        std::array<int, 2> cells{1, 1};
+        if (!Sizes(j, "size", 2, size, error) || !Cells(j, cells, error)) return nullptr;
+        return MeshFactory::Plane(size[0], size[1], cells[0], cells[1]);
+    };
+    g["Ramp"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        float a = 0, b = 0, c = 0;
+        if (!Positive(j, "width", 4, a, error) || !Positive(j, "length", 6, b, error) ||
+            !Positive(j, "height", 1, c, error))
+            return nullptr;
+        return MeshFactory::Ramp(a, b, c);
+    };
+    return g;
 }
 } // namespace
 
@@ -132,45 +156,35 @@ MeshPtr MeshAsset::FromJson(const nlohmann::json& j, std::string& error) {
     if (j.contains("vertices")) return Explicit(j, error);
     auto g = j.find("generator");
     if (g == j.end() || !g->is_string()) {
-        error = "needs \"generator\" (Box, Sphere, Cylinder, Plane, Ramp, CarBody) or \"vertices\"";
+        error = "needs \"generator\" (" + GeneratorNames() + ") or \"vertices\"";
         return nullptr;
     }
     const std::string name = g->get<std::string>();
-    float a = 0, b = 0, c = 0;
-    int segments = 0, rings = 0;
-    std::array<float, 3> size{1, 1, 1};
-    if (name == "Box") {
-        if (!Sizes(j, "size", 3, size, error)) return nullptr;
-        return MeshFactory::Box({size[0], size[1], size[2]});
-    }
-    if (name == "Sphere") {
-        if (!Positive(j, "radius", 0.5f, a, error) ||
-            !JsonValues::Count(j, "segments", 16, 3, kMaxSegments, segments, error) ||
-            !JsonValues::Count(j, "rings", 10, 2, kMaxRings, rings, error))
-            return nullptr;
-        return MeshFactory::Sphere(a, segments, rings);
-    }
-    if (name == "Cylinder") {
-        if (!Positive(j, "radius", 0.5f, a, error) || !Positive(j, "width", 1, b, error) ||
-            !JsonValues::Count(j, "segments", 20, 3, kMaxSegments, segments, error))
-            return nullptr;
-        return MeshFactory::Cylinder(a, b, segments);
-    }
-    if (name == "Plane") {
-        std::array<int, 2> cells{1, 1};
-        size = {10, 10, 1};
-        if (!Sizes(j, "size", 2, size, error) || !Cells(j, cells, error)) return nullptr;
-        return MeshFactory::Plane(size[0], size[1], cells[0], cells[1]);
-    }
-    if (name == "Ramp") {
-        if (!Positive(j, "width", 4, a, error) || !Positive(j, "length", 6, b, error) ||
-            !Positive(j, "height", 1, c, error))
-            return nullptr;
-        return MeshFactory::Ramp(a, b, c);
-    }
-    if (name == "CarBody") return CarPart(j, error);
-    error = "\"generator\" \"" + name + "\" is unknown (Box, Sphere, Cylinder, Plane, Ramp, CarBody)";
+    auto it = Generators().find(name);
+    if (it != Generators().end()) return it->second(j, error);
+    error = "\"generator\" \"" + name + "\" is unknown (" + GeneratorNames() + ")";
     return nullptr;
+}
+
+void MeshAsset::RegisterGenerator(const std::string& name, Generator generator) {
+    Generators()[name] = std::move(generator);
+}
+
+bool MeshAsset::ReadPositive(const nlohmann::json& j, const char* key, float fallback, float& out,
+                             std::string& error) {
+    return Positive(j, key, fallback, out, error);
+}
+
+std::map<std::string, MeshAsset::Generator>& MeshAsset::Generators() {
+    static std::map<std::string, Generator> generators = BuiltInGenerators();
+    return generators;
+}
+
+std::string MeshAsset::GeneratorNames() {
+    std::string names;
+    for (const auto& [name, generator] : Generators())
+        names += (names.empty() ? "" : ", ") + name;
+    return names;
 }
 
 } // namespace crumple

@@ -23,7 +23,6 @@ nlohmann::json Doc(const char* text) {
 
 TEST(AssetFileErrors, BadMeshFilesAreErrorsNamingTheMember) {
     const BadFile cases[] = {
-        {"part of the wrong type", R"({"generator":"CarBody","part":5})", "/part must be a string"},
         {"plane cells too many", R"({"generator":"Plane","cells":[1e5,1e5]})",
          "/cells must be 2 whole numbers"},
         {"plane cells fractional", R"({"generator":"Plane","cells":[2.5,2]})",
