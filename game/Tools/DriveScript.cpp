@@ -48,7 +48,7 @@ struct Checker {
     }
 
     // Applies one entry's named values onto `state`.
-    bool Apply(const json& entry, const std::string& pointer, DriveControls& state) {
+    bool Apply(const json& entry, const std::string& pointer, CarControls& state) {
         for (auto it = entry.begin(); it != entry.end(); ++it) {
             const std::string& key = it.key();
             std::string at = pointer + "/" + key;
@@ -121,7 +121,7 @@ std::optional<DriveScript> DriveScript::Parse(const std::string& text, const std
         if (!t->is_number() || !std::isfinite(t->get<double>()) || t->get<double>() < 0.0)
             return fail(at + "/t", "expected a time in seconds, 0 or more");
         // Check the values now so the error names the entry as written in the file.
-        DriveControls scratch;
+        CarControls scratch;
         if (!check.Apply(e, at, scratch)) return std::nullopt;
         entries.push_back({t->get<double>(), e});
     }
@@ -129,7 +129,7 @@ std::optional<DriveScript> DriveScript::Parse(const std::string& text, const std
                      [](const Entry& a, const Entry& b) { return a.t < b.t; });
 
     DriveScript script;
-    DriveControls state;
+    CarControls state;
     for (const Entry& e : entries) {
         check.Apply(e.values, "", state);
         script.times_.push_back(e.t);
@@ -138,7 +138,7 @@ std::optional<DriveScript> DriveScript::Parse(const std::string& text, const std
     return script;
 }
 
-DriveControls DriveScript::At(double t) const {
+CarControls DriveScript::At(double t) const {
     // The last entry whose time is not after t.
     auto it = std::upper_bound(times_.begin(), times_.end(), t);
     if (it == times_.begin()) return {};
