@@ -3,6 +3,7 @@
 #include "engine/render/MeshAsset.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFactory.h"
+#include "engine/scene/JsonValues.h"
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -175,16 +176,20 @@ MeshPtr CarPartFromJson(const nlohmann::json& j, std::string& error) {
     CarBodySettings s;
     if (!MeshAsset::ReadPositive(j, "length", s.length, s.length, error)) return nullptr;
     if (!MeshAsset::ReadPositive(j, "width", s.width, s.width, error)) return nullptr;
-    float sections = static_cast<float>(s.sections), detail = static_cast<float>(s.profileDetail);
-    if (!MeshAsset::ReadPositive(j, "sections", sections, sections, error)) return nullptr;
-    if (!MeshAsset::ReadPositive(j, "profileDetail", detail, detail, error)) return nullptr;
     // Bounded so a typing slip cannot ask for millions of vertices.
-    s.sections = std::clamp(static_cast<int>(sections), 4, 400);
-    s.profileDetail = std::clamp(static_cast<int>(detail), 1, 16);
-    if (j.contains("endDensity") && j["endDensity"].is_number())
-        s.endDensity = Mathf::Clamp01(j["endDensity"].get<float>());
-    if (j.contains("separateGlass") && j["separateGlass"].is_boolean()) s.separateGlass = j["separateGlass"].get<bool>();
-    std::string part = j.value("part", "Body");
+    if (!JsonValues::Count(j, "sections", s.sections, 4, 400, s.sections, error)) return nullptr;
+    if (!JsonValues::Count(j, "profileDetail", s.profileDetail, 1, 16, s.profileDetail, error))
+        return nullptr;
+    if (!JsonValues::Number(j, "endDensity", s.endDensity, 0.0f, 1.0f, s.endDensity, error)) return nullptr;
+    if (j.contains("separateGlass")) {
+        if (!j["separateGlass"].is_boolean()) {
+            error = "/separateGlass must be true or false";
+            return nullptr;
+        }
+        s.separateGlass = j["separateGlass"].get<bool>();
+    }
+    std::string part;
+    if (!JsonValues::Text(j, "part", "Body", part, error)) return nullptr;
     if (MeshPtr mesh = CarBodyGenerator::BuildPart(s, part)) return mesh;
     std::string names;
     for (const std::string& n : CarBodyGenerator::PartNames(s))
@@ -355,8 +360,8 @@ MeshPtr BuildCollision(const CarBodySettings& s) {
     auto at = [ring](size_t slice, size_t k) { return static_cast<uint32_t>(slice * ring + k % ring); };
     for (size_t i = 0; i + 1 < zs.size(); ++i)
         for (size_t k = 0; k < ring; ++k)
-            tris.insert(tris.end(), {at(i, k), at(i + 1, k), at(i + 1, k + 1), at(i, k), at(i + 1, k + 1),
-                                     at(i, k + 1)});
+            tris.insert(tris.end(),
+                        {at(i, k), at(i + 1, k), at(i + 1, k + 1), at(i, k), at(i + 1, k + 1), at(i, k + 1)});
     for (size_t end : {size_t{0}, zs.size() - 1}) {
         Vector3 centre;
         for (size_t k = 0; k < ring; ++k)
@@ -397,17 +402,18 @@ std::vector<CarPanel> BuildPanels(const CarProfile& profile, const CarBodySettin
         {"Hood", Panel(profile, "Hood", topStart, topEnd, zAt(0.56f), zAt(0.95f), panelSpacing, hoodHinge),
          hoodHinge, Vector3::right()});
     Vector3 trunkHinge(0.0f, profile.Belt(-0.75f), zAt(-0.75f));
-    panels.push_back({"Trunk",
-                      Panel(profile, "Trunk", topStart, topEnd, zAt(-0.96f), zAt(-0.76f), panelSpacing, trunkHinge),
-                      trunkHinge, Vector3::right()});
+    panels.push_back(
+        {"Trunk",
+         Panel(profile, "Trunk", topStart, topEnd, zAt(-0.96f), zAt(-0.76f), panelSpacing, trunkHinge),
+         trunkHinge, Vector3::right()});
     const int sideStart = firstEdgeOf(2), sideEnd = firstEdgeOf(4);
     for (const DoorSpec& d : kDoors) {
         Vector3 hinge = DoorHinge(profile, s, d);
         int k0 = d.left ? 2 * edgesHalf - sideEnd : sideStart;
         int k1 = d.left ? 2 * edgesHalf - sideStart : sideEnd;
-        panels.push_back(
-            {d.name, Panel(profile, d.name, k0, k1, zAt(d.u0), zAt(d.u1), panelSpacing * 0.5f, hinge), hinge,
-             Vector3::up()});
+        panels.push_back({d.name,
+                          Panel(profile, d.name, k0, k1, zAt(d.u0), zAt(d.u1), panelSpacing * 0.5f, hinge),
+                          hinge, Vector3::up()});
     }
     Vector3 bumperSize(s.width * 0.94f, 0.22f, 0.22f);
     float bumperY = s.groundClearance + 0.14f;
@@ -415,8 +421,10 @@ std::vector<CarPanel> BuildPanels(const CarProfile& profile, const CarBodySettin
     auto bumper = [&](const char* name) {
         return s.endDensity > 0.0f ? GridBox(name, bumperSize, 0.045f) : MeshFactory::Box(bumperSize);
     };
-    panels.push_back({"BumperFront", bumper("BumperFront"), Vector3(0.0f, bumperY, half - 0.02f), Vector3::zero()});
-    panels.push_back({"BumperRear", bumper("BumperRear"), Vector3(0.0f, bumperY, -half + 0.02f), Vector3::zero()});
+    panels.push_back(
+        {"BumperFront", bumper("BumperFront"), Vector3(0.0f, bumperY, half - 0.02f), Vector3::zero()});
+    panels.push_back(
+        {"BumperRear", bumper("BumperRear"), Vector3(0.0f, bumperY, -half + 0.02f), Vector3::zero()});
     for (auto& p : panels)
         p.mesh->name = p.name;
     return panels;
