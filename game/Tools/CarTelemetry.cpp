@@ -2,6 +2,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
+#include "game/Scripts/GamePlay/Damage/DetachableObject.h"
+#include "game/Scripts/GamePlay/Damage/VehicleDamageController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
 #include <cerrno>
@@ -13,16 +15,17 @@ namespace crumple {
 std::string CarTelemetry::Header() {
     return "t,x,y,z,speed,rpm,gear,acceleration,brake,steer_angle,velocity_angle,grounded,"
            "heading,yaw_rate,forward_accel,lateral_accel,hand_brake,abs,tcs,turbo,boost,engine_on,"
-           "max_forward_slip,max_sideways_slip";
+           "max_forward_slip,max_sideways_slip,dent_max,panels_loose,panels_off,engine_health";
 }
 
 std::string CarTelemetry::FormatRow(const TelemetryRow& r) {
-    return fmt::format("{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.1f},{},{:.3f},{:.3f},{:.3f},{:.3f},{},"
-                       "{:.3f},{:.4f},{:.4f},{:.4f},{},{},{:.3f},{:.3f},{},{},{:.3f},{:.3f}",
-                       r.t, r.x, r.y, r.z, r.speed, r.rpm, r.gear, r.acceleration, r.brake, r.steerAngle,
-                       r.velocityAngle, r.grounded ? 1 : 0, r.heading, r.yawRate, r.forwardAccel,
-                       r.lateralAccel, r.handBrake ? 1 : 0, r.absActive ? 1 : 0, r.tcs, r.turbo,
-                       r.inBoost ? 1 : 0, r.engineOn ? 1 : 0, r.maxForwardSlip, r.maxSidewaysSlip);
+    return fmt::format(
+        "{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.1f},{},{:.3f},{:.3f},{:.3f},{:.3f},{},"
+        "{:.3f},{:.4f},{:.4f},{:.4f},{},{},{:.3f},{:.3f},{},{},{:.3f},{:.3f},{:.4f},{},{},{:.3f}",
+        r.t, r.x, r.y, r.z, r.speed, r.rpm, r.gear, r.acceleration, r.brake, r.steerAngle, r.velocityAngle,
+        r.grounded ? 1 : 0, r.heading, r.yawRate, r.forwardAccel, r.lateralAccel, r.handBrake ? 1 : 0,
+        r.absActive ? 1 : 0, r.tcs, r.turbo, r.inBoost ? 1 : 0, r.engineOn ? 1 : 0, r.maxForwardSlip,
+        r.maxSidewaysSlip, r.dentMax, r.panelsLoose, r.panelsOff, r.engineHealth);
 }
 
 bool CarTelemetry::Open(const std::string& path, std::string& error) {
@@ -55,6 +58,20 @@ Routine CarTelemetry::Record() {
         TelemetryRow row = Sample();
         if (file_) std::fprintf(file_.get(), "%s\n", FormatRow(row).c_str());
         if (keepRows_) rows_.push_back(row);
+    }
+}
+
+void CarTelemetry::SampleDamage(CarController& car, TelemetryRow& r) {
+    r.engineHealth = car.EngineHealth();
+    auto* damage = car.GetComponent<VehicleDamageController>();
+    if (!damage) return;
+    r.dentMax = damage->MaxDentDistance();
+    for (const Ref<DetachableObject>& part : damage->DetachableObjects()) {
+        if (!part) continue;
+        if (part->IsDetached())
+            ++r.panelsOff;
+        else if (part->IsLoose())
+            ++r.panelsLoose;
     }
 }
 
@@ -98,6 +115,7 @@ TelemetryRow CarTelemetry::Sample() {
         r.maxForwardSlip = std::max(r.maxForwardSlip, wheel->ForwardSlipNormalized());
         r.maxSidewaysSlip = std::max(r.maxSidewaysSlip, wheel->SidewaysSlipNormalized());
     }
+    SampleDamage(car, r);
     return r;
 }
 

@@ -37,6 +37,12 @@ struct TelemetryRow {
     bool engineOn = false;
     float maxForwardSlip = 0.0f;  // largest normalised forward slip of the wheels
     float maxSidewaysSlip = 0.0f; // largest normalised sideways slip of the wheels
+    // Damage: the largest vertex displacement from the undamaged meshes (m), panels hanging loose and
+    // panels torn off, and the engine's health share.
+    float dentMax = 0.0f;
+    int panelsLoose = 0;
+    int panelsOff = 0;
+    float engineHealth = 1.0f;
 };
 
 class CarTelemetry : public Behaviour {
@@ -60,6 +66,7 @@ public:
 private:
     Routine Record();
     TelemetryRow Sample();
+    static void SampleDamage(CarController& car, TelemetryRow& row);
 
     Ref<CarController> car_;
     std::shared_ptr<std::FILE> file_;

@@ -72,6 +72,7 @@ void DetachableObject::SetAsLoose() {
     SetUp();
     if (_IsLoose) return;
     _IsLoose = true;
+    LooseSince = Time::fixedTime();
     RB = GetComponent<Rigidbody>();
     if (!RB) RB = gameObject()->AddComponent<Rigidbody>();
     RB->SetMass(Mass);
@@ -210,6 +211,8 @@ void DetachableObject::RestoreColliderStates() {
 // A swinging panel that hits something damages the car and sounds like the body hitting it.
 void DetachableObject::OnCollisionEnter(const Collision& collision) {
     if (_IsDetached || !_IsLoose) return;
+    // A contact of the step in which the part came loose was the body's own: the vehicle has it already.
+    if (Time::fixedTime() == LooseSince) return;
     if (VehicleDamageController) VehicleDamageController->OnCollision(collision, false);
     if (Vehicle) Vehicle->OnCollisionEnter(collision);
 }

@@ -94,6 +94,7 @@ private:
     Vector3 _InitialPos;
     PartJoint chosenJoint;
     float _DetachTimer = 0.0f;
+    float LooseSince = -1.0f; // fixed-step time at which the part came loose
     Quaternion InitialRot;
     Ref<Transform> InitialParent;
 };
