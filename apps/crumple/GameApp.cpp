@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/LocalAdvertisingService.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/LevelResults.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include <SDL.h>
 #include <chrono>
@@ -22,7 +24,9 @@
 namespace crumple {
 namespace {
 constexpr double kDefaultFrame = 1.0 / 60.0;
-constexpr const char* kDefaultStartScene = "proving_ground";
+// A plain start opens the first scene of the build (the title screen); the demo drives on the proving ground.
+constexpr const char* kDefaultStartScene = "0";
+constexpr const char* kDemoScene = "proving_ground";
 // The demo ./play runs without a display: a scripted lap of the proving ground, recorded and photographed.
 constexpr double kDemoSeconds = 12.0;
 constexpr const char* kDemoDrive = "drives/demo.json";
@@ -39,6 +43,7 @@ void GameApp::PrepareDemo() {
     if (!options_.drive) options_.drive = options_.assets.value_or("assets") + "/" + kDemoDrive;
     if (!options_.telemetry) options_.telemetry = std::string(kDemoOutput) + "/demo-telemetry.csv";
     if (!options_.screenshot) options_.screenshot = std::string(kDemoOutput) + "/demo.png";
+    if (!options_.scene) options_.scene = kDemoScene;
 }
 
 int GameApp::Run() {
@@ -50,6 +55,7 @@ int GameApp::Run() {
     if (!InstallScriptedSources(engine)) return 2;
     if (CarController* car = ScriptedDriveSetup::FirstCar()) demoStart_ = car->transform()->position();
     int status = RunFrames(engine);
+    if (!WriteResults(engine) && status == 0) status = 1;
     Finish(engine);
     return status;
 }
@@ -59,6 +65,17 @@ void GameApp::AddSystems(Engine& engine) {
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
     engine.AddSystem(std::make_unique<PhysicsWorld>());
     AddRenderer(engine);
+    engine.AddSystem(std::make_unique<LocalAdvertisingService>());
+    if (options_.results) engine.AddSystem(std::make_unique<LevelResults>());
+}
+
+bool GameApp::WriteResults(Engine& engine) {
+    auto* results = engine.GetSystem<LevelResults>();
+    if (!results) return true;
+    std::string error;
+    if (results->Write(*options_.results, error)) return true;
+    Log::Error("{0}", error);
+    return false;
 }
 
 void GameApp::AddRenderer(Engine& engine) {
@@ -84,7 +101,6 @@ void GameApp::PumpWindowEvents(Engine& engine) {
 }
 
 bool GameApp::OpenStartScene(Engine& engine) {
-    // Until the menus exist, a plain start puts the player at the wheel on the proving ground.
     if (SceneManager::Get().OpenStartScene(options_.scene.value_or(kDefaultStartScene))) return true;
     // Nothing in the build opens (reported above): the renderer's lit test scene keeps the game running.
     if (engine.activeScene().objects().empty()) TestScene::Build(engine.activeScene());

@@ -20,7 +20,8 @@ private:
     // --drive, --input, --telemetry, --autopilot; false (exit status 2) when a script cannot be used.
     bool InstallScriptedSources(Engine& engine);
     int RunFrames(Engine& engine);
-    void Finish(Engine& engine); // screenshot, telemetry flush, demo summary
+    bool WriteResults(Engine& engine); // --results; false when the file cannot be written
+    void Finish(Engine& engine);       // screenshot, telemetry flush, demo summary
 
     void PrepareDemo(); // fills in the demo's drive, telemetry and screenshot when --demo is set
     void AddRenderer(Engine& engine);

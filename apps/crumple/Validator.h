@@ -1,9 +1,12 @@
 #pragma once
 // `crumple --validate`: loads every scene and template under the assets root headless and reports every
 // error; the status is non-zero when there was any.
+#include <memory>
 #include <string>
 
 namespace crumple {
+
+class Scene;
 
 class Validator {
 public:
@@ -14,6 +17,7 @@ public:
 private:
     void CheckBuildList();
     void LoadScenes();
+    void Check(const std::unique_ptr<Scene>& scene, const std::string& path);
     void LoadTemplates();
     void LoadSettingsAssets();
 

@@ -17,6 +17,7 @@ struct CommandLine {
     std::optional<std::string> input;      // --input FILE.json
     bool autopilot = false;                // --autopilot
     std::optional<std::string> telemetry;  // --telemetry FILE.csv
+    std::optional<std::string> results;    // --results FILE.json: each scene's outcome, written at exit
     bool mobile = false;                   // --mobile
     bool validate = false;                 // --validate
     bool demo = false;                     // --demo: the short headless demo ./play runs without a display
