@@ -20,6 +20,7 @@ private:
     void Check(const std::unique_ptr<Scene>& scene, const std::string& path);
     void LoadTemplates();
     void LoadSettingsAssets();
+    void LoadBindings();
 
     std::string root_;
     int scenes_ = 0;
