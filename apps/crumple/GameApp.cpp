@@ -11,6 +11,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/CarTelemetry.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include <SDL.h>
 #include <chrono>
@@ -50,6 +51,7 @@ int GameApp::Run() {
     if (!InstallScriptedSources(engine)) return 2;
     if (CarController* car = ScriptedDriveSetup::FirstCar()) demoStart_ = car->transform()->position();
     int status = RunFrames(engine);
+    if (!CloseOutputs()) status = status ? status : 1;
     Finish(engine);
     return status;
 }
@@ -92,7 +94,7 @@ bool GameApp::OpenStartScene(Engine& engine) {
 }
 
 bool GameApp::InstallScriptedSources(Engine& engine) {
-    if (options_.input) engine.GetSystem<InputSystem>()->LoadScript(*options_.input);
+    if (options_.input && !engine.GetSystem<InputSystem>()->LoadScript(*options_.input)) return false;
     std::string error;
     if (!ScriptedDriveSetup::Install(options_.drive, options_.telemetry, error)) {
         Log::Error("{0}", error);
@@ -131,6 +133,17 @@ int GameApp::RunFrames(Engine& engine) {
         if (!screenshotWritten_) return 1;
     }
     return 0;
+}
+
+bool GameApp::CloseOutputs() {
+    bool written = true;
+    for (CarTelemetry* telemetry : FindObjectsOfType<CarTelemetry>(true)) {
+        std::string error;
+        if (telemetry->Close(error)) continue;
+        Log::Error("{0}", error);
+        written = false;
+    }
+    return written;
 }
 
 void GameApp::Finish(Engine& engine) {

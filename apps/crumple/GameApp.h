@@ -20,6 +20,8 @@ private:
     // --drive, --input, --telemetry, --autopilot; false (exit status 2) when a script cannot be used.
     bool InstallScriptedSources(Engine& engine);
     int RunFrames(Engine& engine);
+    // Ends every output file; false when one of them could not be written (reported).
+    bool CloseOutputs();
     void Finish(Engine& engine); // screenshot, telemetry flush, demo summary
 
     void PrepareDemo(); // fills in the demo's drive, telemetry and screenshot when --demo is set
