@@ -7,13 +7,10 @@
 #include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/GamePlay/PlayerControl/PlayerController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Scripts/GamePlay/VehicleComponents/Light/CarLighting.h"
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/Exts/ActionExtentions.h"
 #include <cmath>
-#if __has_include("game/Scripts/GamePlay/VehicleComponents/Light/CarLighting.h")
-#include "game/Scripts/GamePlay/VehicleComponents/Light/CarLighting.h"
-#define CRUMPLE_HAS_CAR_LIGHTING 1
-#endif
 #if __has_include("game/Scripts/GamePlay/AI/PositioningAIControl.h")
 #include "game/Scripts/GamePlay/AI/PositioningAIControl.h"
 #define CRUMPLE_HAS_POSITIONING_AI 1
@@ -110,9 +107,7 @@ bool CarControllerInput::Initialize(VehicleController* car) {
     _IsFirstPlayer = true;
     CarController* bound = Car();
     if (!bound) return IsInitialized();
-#ifdef CRUMPLE_HAS_CAR_LIGHTING
     _CarLighting = bound->GetComponent<CarLighting>();
-#endif
     if (!CarKeepsItsDriver(*bound)) bound->SetCarControl(this);
     return IsInitialized();
 }
@@ -135,27 +130,19 @@ void CarControllerInput::PrevGear() {
 }
 
 void CarControllerInput::SwitchLights() {
-#ifdef CRUMPLE_HAS_CAR_LIGHTING
     if (_CarLighting) _CarLighting->SwitchMainLights();
-#endif
 }
 
 void CarControllerInput::SwitchLeftTurnSignal() {
-#ifdef CRUMPLE_HAS_CAR_LIGHTING
     if (_CarLighting) _CarLighting->TurnsEnable(TurnsStates::Left);
-#endif
 }
 
 void CarControllerInput::SwitchRightTurnSignal() {
-#ifdef CRUMPLE_HAS_CAR_LIGHTING
     if (_CarLighting) _CarLighting->TurnsEnable(TurnsStates::Right);
-#endif
 }
 
 void CarControllerInput::SwitchAlarm() {
-#ifdef CRUMPLE_HAS_CAR_LIGHTING
     if (_CarLighting) _CarLighting->TurnsEnable(TurnsStates::Alarm);
-#endif
 }
 
 void CarControllerInput::ConnectTrailer() {
