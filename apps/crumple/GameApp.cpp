@@ -9,13 +9,13 @@
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
-#include "game/Tools/TestScene.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Tools/CarTelemetry.h"
 #include "game/Tools/ScriptedDriveSetup.h"
+#include "game/Tools/TestScene.h"
 #include <SDL.h>
 #include <chrono>
 #include <cmath>

@@ -2,6 +2,7 @@
 // The one command-line interface of the game executable, shared by players, tests and tools.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace crumple {
@@ -29,6 +30,13 @@ struct CommandLine {
     // Parses argv; on failure returns nullopt and sets `error` to a one-line message.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
     static std::string Usage();
+
+    // Files the run reads and writes, as (flag, path). A flag that names a file belongs in one of these, so
+    // an output can never overwrite an input or be a pipe the game would block on.
+    std::vector<std::pair<std::string, std::string>> InputFiles() const;
+    std::vector<std::pair<std::string, std::string>> OutputFiles() const;
+    // Outputs are regular files (or not there yet), distinct from each other and from every input.
+    bool CheckFiles(std::string& error) const;
 };
 
 } // namespace crumple
