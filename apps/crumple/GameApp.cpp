@@ -1,7 +1,11 @@
 #include "apps/crumple/GameApp.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/OpenAlBackend.h"
+#include "engine/audio/WavWriter.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
@@ -13,6 +17,7 @@
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -46,10 +51,12 @@ int GameApp::Run() {
     AssetDatabase assets(options_.assets.value_or("assets")); // outlives the engine and its scenes
     Engine engine;
     AddSystems(engine);
+    if (!AddAudio(engine)) return 2;
     if (!OpenStartScene(engine)) return 1;
     if (!InstallScriptedSources(engine)) return 2;
     if (CarController* car = ScriptedDriveSetup::FirstCar()) demoStart_ = car->transform()->position();
     int status = RunFrames(engine);
+    if (recording_) recording_->Close();
     Finish(engine);
     return status;
 }
@@ -73,6 +80,38 @@ void GameApp::AddRenderer(Engine& engine) {
     }
     if (!backend) backend = std::make_unique<HeadlessBackend>();
     engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
+}
+
+// Volume settings 0..100 in the key-value store, read every frame so the settings screen applies at once.
+static AudioLevels StoredLevels() {
+    KeyValueStore& store = KeyValueStore::Shared();
+    auto level = [&store](const char* key) { return std::clamp(store.GetInt(key, 100), 0, 100) / 100.0f; };
+    return AudioLevels{level("MasterVolume"), level("EngineVolume"), level("EffectsVolume")};
+}
+
+bool GameApp::AddAudio(Engine& engine) {
+    std::unique_ptr<AudioBackend> backend;
+    std::string error;
+    if (options_.recordAudio) {
+        auto writer = std::make_shared<WavWriter>(*options_.recordAudio, OpenAlBackend::kLoopbackRate,
+                                                  OpenAlBackend::kLoopbackChannels, error);
+        if (writer->ok()) {
+            recording_ = writer;
+            backend = OpenAlBackend::OpenLoopback(
+                [writer](const float* frames, long count) { writer->Write(frames, count); }, error);
+        }
+        if (!backend) {
+            Log::Error("--record-audio: {0}", error);
+            return false;
+        }
+    } else if (!options_.headless) {
+        backend = OpenAlBackend::OpenDevice(error);
+        if (!backend) Log::Info("Audio: {0}; the game runs silent", error);
+    }
+    if (!backend) backend = std::make_unique<NullAudioBackend>();
+    auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
+    audio->SetLevelsSource(&StoredLevels);
+    return true;
 }
 
 void GameApp::PumpWindowEvents(Engine& engine) {
