@@ -1,4 +1,5 @@
 #include "engine/platform/CommandLine.h"
+#include "engine/render/QualitySettings.h"
 #include <cmath>
 #include <functional>
 #include <map>
@@ -33,7 +34,7 @@ std::string CommandLine::Usage() {
            "               [--screenshot FILE] [--drive FILE.json] [--input FILE.json] [--autopilot]\n"
            "               [--telemetry FILE.csv] [--record-audio FILE.wav] [--mobile] [--validate] "
            "[--demo]\n"
-           "               [--log FILE] [--assets DIR]\n";
+           "               [--log FILE] [--assets DIR] [--quality low|medium|high] [--fps-report]\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -47,6 +48,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         {"--demo", [&] { return cl.demo = true; }},
         {"--help", [&] { return cl.help = true; }},
         {"-h", [&] { return cl.help = true; }},
+        {"--fps-report", [&] { return cl.fpsReport = true; }},
     };
     using Valued = std::function<bool(const std::string&)>;
     auto text = [](std::optional<std::string>& slot) {
@@ -61,6 +63,11 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         {"--record-audio", text(cl.recordAudio)},
         {"--log", text(cl.log)},
         {"--assets", text(cl.assets)},
+        {"--quality",
+         [&](const std::string& v) {
+             cl.quality = QualitySettings::Parse(v);
+             return cl.quality.has_value();
+         }},
         {"--frames",
          [&](const std::string& v) {
              long n;
@@ -101,6 +108,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         const std::string& value = args[++i];
         if (!v->second(value)) {
             error = "bad value '" + value + "' for option '" + a + "'";
+            if (a == "--quality") error += " (low, medium or high)";
             return std::nullopt;
         }
     }
