@@ -1,4 +1,7 @@
 #include "apps/crumple/GameApp.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/OpenAlBackend.h"
+#include "engine/audio/WavWriter.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -17,6 +20,7 @@
 #include "game/Tools/ScriptedDriveSetup.h"
 #include "game/Tools/TestScene.h"
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -52,11 +56,13 @@ int GameApp::Run() {
     if (!CheckStartScene()) return 2;
     ApplyQuality();
     if (!AddSystems(engine)) return 1;
+    if (!AddAudio(engine)) return 2;
     if (!OpenStartScene(engine)) return 1;
     if (!InstallScriptedSources(engine)) return 2;
     if (CarController* car = ScriptedDriveSetup::FirstCar()) demoStart_ = car->transform()->position();
     int status = RunFrames(engine);
     if (!CloseOutputs()) status = status ? status : 1;
+    if (recording_) recording_->Close();
     Finish(engine);
     return status;
 }
@@ -107,6 +113,38 @@ bool GameApp::AddRenderer(Engine& engine) {
     }
     if (!backend) backend = std::make_unique<HeadlessBackend>();
     engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
+    return true;
+}
+
+// Volume settings 0..100 in the key-value store, read every frame so the settings screen applies at once.
+static AudioLevels StoredLevels() {
+    KeyValueStore& store = KeyValueStore::Shared();
+    auto level = [&store](const char* key) { return std::clamp(store.GetInt(key, 100), 0, 100) / 100.0f; };
+    return AudioLevels{level("MasterVolume"), level("EngineVolume"), level("EffectsVolume")};
+}
+
+bool GameApp::AddAudio(Engine& engine) {
+    std::unique_ptr<AudioBackend> backend;
+    std::string error;
+    if (options_.recordAudio) {
+        auto writer = std::make_shared<WavWriter>(*options_.recordAudio, OpenAlBackend::kLoopbackRate,
+                                                  OpenAlBackend::kLoopbackChannels, error);
+        if (writer->ok()) {
+            recording_ = writer;
+            backend = OpenAlBackend::OpenLoopback(
+                [writer](const float* frames, long count) { writer->Write(frames, count); }, error);
+        }
+        if (!backend) {
+            Log::Error("--record-audio: {0}", error);
+            return false;
+        }
+    } else if (!options_.headless) {
+        backend = OpenAlBackend::OpenDevice(error);
+        if (!backend) Log::Info("Audio: {0}; the game runs silent", error);
+    }
+    if (!backend) backend = std::make_unique<NullAudioBackend>();
+    auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
+    audio->SetLevelsSource(&StoredLevels);
     return true;
 }
 

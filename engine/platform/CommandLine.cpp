@@ -34,9 +34,9 @@ bool parseDouble(const std::string& text, double& out) {
 std::string CommandLine::Usage() {
     return "usage: crumple [--scene N|NAME] [--headless] [--frames N] [--seconds S] [--fixed-frame DT]\n"
            "               [--screenshot FILE] [--drive FILE.json] [--input FILE.json] [--autopilot]\n"
-           "               [--telemetry FILE.csv] [--mobile] [--validate] [--demo] [--log FILE] [--assets "
-           "DIR]\n"
-           "               [--quality low|medium|high] [--fps-report]\n";
+           "               [--telemetry FILE.csv] [--record-audio FILE.wav] [--mobile] [--validate] "
+           "[--demo]\n"
+           "               [--log FILE] [--assets DIR] [--quality low|medium|high] [--fps-report]\n";
 }
 
 namespace {
@@ -76,6 +76,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         {"--drive", text(cl.drive)},
         {"--input", text(cl.input)},
         {"--telemetry", text(cl.telemetry)},
+        {"--record-audio", text(cl.recordAudio)},
         {"--log", text(cl.log)},
         {"--assets", text(cl.assets)},
         {"--quality",
@@ -144,6 +145,7 @@ std::vector<std::pair<std::string, std::string>> CommandLine::OutputFiles() cons
     if (screenshot) files.emplace_back("--screenshot", *screenshot);
     if (telemetry) files.emplace_back("--telemetry", *telemetry);
     if (log) files.emplace_back("--log", *log);
+    if (recordAudio) files.emplace_back("--record-audio", *recordAudio);
     return files;
 }
 
