@@ -9,12 +9,12 @@
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
-#include "game/Tools/TestScene.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Tools/ScriptedDriveSetup.h"
+#include "game/Tools/TestScene.h"
 #include <SDL.h>
 #include <chrono>
 #include <cmath>
@@ -90,7 +90,7 @@ bool GameApp::AddRenderer(Engine& engine) {
         WindowOptions window;
         window.hidden = options_.screenshot.has_value() || options_.headless;
         window.vsync = !options_.fpsReport;
-        window.msaaSamples = QualitySettings::current().msaaSamples;
+        window.msaaSamples = 0; // the renderer multisamples into its own target, as the quality level says
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
