@@ -2,6 +2,7 @@
 // Runs the game: builds the engine and its subsystems, opens the start scene and drives the frame loop.
 #include "engine/core/Vector3.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/platform/FrameTimeReport.h"
 
 namespace crumple {
 
@@ -15,7 +16,10 @@ public:
 
 private:
     // Each step is filled in as the subsystems land.
-    void AddSystems(Engine& engine); // physics, rendering, audio, input
+    // Physics, rendering, audio, input; false when a picture was asked for and no GL context can be had.
+    bool AddSystems(Engine& engine);
+    bool CheckStartScene(); // false (exit status 2, the scenes listed) when --scene names no scene
+    void ApplyQuality();    // --quality, else the stored "Quality" choice
     bool OpenStartScene(Engine& engine);
     // --drive, --input, --telemetry, --autopilot; false (exit status 2) when a script cannot be used.
     bool InstallScriptedSources(Engine& engine);
@@ -23,13 +27,14 @@ private:
     void Finish(Engine& engine); // screenshot, telemetry flush, demo summary
 
     void PrepareDemo(); // fills in the demo's drive, telemetry and screenshot when --demo is set
-    void AddRenderer(Engine& engine);
+    bool AddRenderer(Engine& engine);
     void PumpWindowEvents(Engine& engine);
 
     CommandLine options_;
     GlBackend* gl_ = nullptr; // owned by the render system; null when headless
     Vector3 demoStart_;       // where the demo car started
     bool screenshotWritten_ = false;
+    FrameTimeReport frameTimes_; // --fps-report
 };
 
 } // namespace crumple

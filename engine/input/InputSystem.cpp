@@ -27,8 +27,14 @@ bool Bit(const std::bitset<kKeyCodeCount>& bits, KeyCode key) {
 
 InputSystem::InputSystem(InputOptions options) : options_(std::move(options)), sdl_(options_.openDevices) {
     devices_.SetMouseAsTouch(options_.mobile);
-    named_.SetBindings(options_.bindingsPath.empty() ? InputBindings::Defaults()
-                                                     : InputBindings::Load(options_.bindingsPath));
+    if (!options_.bindingsPath.empty()) LoadBindings(options_.bindingsPath);
+}
+
+bool InputSystem::LoadBindings(const std::string& path) {
+    std::optional<InputBindings> bindings = InputBindings::Load(path);
+    if (!bindings) return false;
+    SetBindings(std::move(*bindings));
+    return true;
 }
 
 void InputSystem::HandleSdlEvent(const SDL_Event& event) {

@@ -206,14 +206,13 @@ std::optional<ScriptedInput> ScriptedInput::Load(const std::string& path) {
 }
 
 std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const std::string& fileName) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Log::Error("{0}: {1}: not valid JSON ({2})", fileName, JsonPlace::LineColumn(text, e.byte),
-                   JsonPlace::ParseErrorDetail(e.what()));
+    std::string problem;
+    std::optional<json> parsed = JsonFile::Parse(text, problem);
+    if (!parsed) {
+        Log::Error("{0}: {1}", fileName, problem);
         return std::nullopt;
     }
+    const json& root = *parsed;
     if (!root.is_object() || !root.contains("events") || !root["events"].is_array()) {
         Log::Error("{0}: /events: expected {{\"events\": [...]}}", fileName);
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "engine/platform/CommandLine.h"
+#include "engine/render/QualitySettings.h"
 #include <cmath>
 #include <functional>
 #include <map>
@@ -31,17 +32,23 @@ bool parseDouble(const std::string& text, double& out) {
 std::string CommandLine::Usage() {
     return "usage: crumple [--scene N|NAME] [--headless] [--frames N] [--seconds S] [--fixed-frame DT]\n"
            "               [--screenshot FILE] [--drive FILE.json] [--input FILE.json] [--autopilot]\n"
-           "               [--telemetry FILE.csv] [--mobile] [--validate] [--demo] [--log FILE] [--assets DIR]\n";
+           "               [--telemetry FILE.csv] [--mobile] [--validate] [--demo] [--log FILE] [--assets "
+           "DIR]\n"
+           "               [--quality low|medium|high] [--fps-report]\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
     CommandLine cl;
     using Flag = std::function<bool()>;
     std::map<std::string, Flag> switches = {
-        {"--headless", [&] { return cl.headless = true; }},   {"--autopilot", [&] { return cl.autopilot = true; }},
-        {"--mobile", [&] { return cl.mobile = true; }},       {"--validate", [&] { return cl.validate = true; }},
-        {"--demo", [&] { return cl.demo = true; }},           {"--help", [&] { return cl.help = true; }},
+        {"--headless", [&] { return cl.headless = true; }},
+        {"--autopilot", [&] { return cl.autopilot = true; }},
+        {"--mobile", [&] { return cl.mobile = true; }},
+        {"--validate", [&] { return cl.validate = true; }},
+        {"--demo", [&] { return cl.demo = true; }},
+        {"--help", [&] { return cl.help = true; }},
         {"-h", [&] { return cl.help = true; }},
+        {"--fps-report", [&] { return cl.fpsReport = true; }},
     };
     using Valued = std::function<bool(const std::string&)>;
     auto text = [](std::optional<std::string>& slot) {
@@ -55,19 +62,27 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         {"--telemetry", text(cl.telemetry)},
         {"--log", text(cl.log)},
         {"--assets", text(cl.assets)},
-        {"--frames", [&](const std::string& v) {
+        {"--quality",
+         [&](const std::string& v) {
+             cl.quality = QualitySettings::Parse(v);
+             return cl.quality.has_value();
+         }},
+        {"--frames",
+         [&](const std::string& v) {
              long n;
              if (!parseLong(v, n) || n < 0) return false;
              cl.frames = n;
              return true;
          }},
-        {"--seconds", [&](const std::string& v) {
+        {"--seconds",
+         [&](const std::string& v) {
              double s;
              if (!parseDouble(v, s) || s < 0) return false;
              cl.seconds = s;
              return true;
          }},
-        {"--fixed-frame", [&](const std::string& v) {
+        {"--fixed-frame",
+         [&](const std::string& v) {
              double s;
              if (!parseDouble(v, s) || s <= 0 || s > 1) return false;
              cl.fixedFrame = s;
@@ -92,6 +107,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         const std::string& value = args[++i];
         if (!v->second(value)) {
             error = "bad value '" + value + "' for option '" + a + "'";
+            if (a == "--quality") error += " (low, medium or high)";
             return std::nullopt;
         }
     }

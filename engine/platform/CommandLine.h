@@ -22,6 +22,8 @@ struct CommandLine {
     bool demo = false;                     // --demo: the short headless demo ./play runs without a display
     std::optional<std::string> log;        // --log FILE
     std::optional<std::string> assets;     // --assets DIR (defaults to ./assets)
+    std::optional<int> quality;            // --quality low|medium|high (or the level number)
+    bool fpsReport = false;                // --fps-report: draw every frame, print frame times at exit
     bool help = false;
 
     // Parses argv; on failure returns nullopt and sets `error` to a one-line message.

@@ -461,7 +461,8 @@ void GlBackend::DrawLit(const Draw& d) {
     const Material& m = *d.material;
     const MaterialPropertyBlock& block = d.renderer->propertyBlock();
     Color color = block.FindColor(Material::kColorId).value_or(m.color);
-    Color emission = block.FindColor(Material::kEmissionColorId).value_or(m.emissionColor);
+    Color level = block.FindColor(Material::kEmissionColorId).value_or(m.emissionColor);
+    Color emission(level.r * m.emissionTint.r, level.g * m.emissionTint.g, level.b * m.emissionTint.b, 1.0f);
     SetMatrix(lit_.Uniform("uModel"), d.model);
     auto nm = NormalMatrix(d.model);
     glUniformMatrix3fv(lit_.Uniform("uNormalMat"), 1, GL_FALSE, nm.data());

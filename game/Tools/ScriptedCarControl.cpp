@@ -3,7 +3,7 @@
 
 namespace crumple {
 
-DriveControls ScriptedCarControl::Now() const {
+CarControls ScriptedCarControl::Controls() const {
     return script_.At(Time::timeSinceLevelLoad());
 }
 

@@ -7,10 +7,10 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
-#include "game/Scripts/GamePlay/Controls/ICarControl.h"
 #include "game/Scripts/GamePlay/Controls/IKeepsCarControl.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
+#include "game/Tools/DirectCarControl.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include <cmath>
 #include <functional>
@@ -20,18 +20,8 @@
 namespace crumple::test {
 
 // Control values set by the scenario before each step (kept when the scene's player is bound to the car).
-class ScenarioControl : public Behaviour, public ICarControl, public IKeepsCarControl {
+class ScenarioControl : public DirectCarControl, public IKeepsCarControl {
     CRUMPLE_COMPONENT(ScenarioControl)
-public:
-    float acceleration = 0.0f, brakeReverse = 0.0f, horizontal = 0.0f;
-    bool handBrake = false, boost = false;
-    float Acceleration() const override { return acceleration; }
-    float BrakeReverse() const override { return brakeReverse; }
-    float Horizontal() const override { return horizontal; }
-    float Pitch() const override { return 0.0f; }
-    bool HandBrake() const override { return handBrake; }
-    bool Boost() const override { return boost; }
-    void Release() { acceleration = brakeReverse = horizontal = 0.0f, handBrake = boost = false; }
 };
 
 // Named places of the proving ground (they match assets/scenes/proving_ground.json).
@@ -96,7 +86,7 @@ public:
     // Full throttle until the car reaches `speed` (m/s); false when it does not within `seconds`.
     bool AccelerateTo(float speed, float seconds = 30.0f) {
         control->Release();
-        control->acceleration = 1.0f;
+        control->values.Acceleration = 1.0f;
         Run(seconds, [&] { return car->CurrentSpeed() >= speed; });
         return car->CurrentSpeed() >= speed;
     }

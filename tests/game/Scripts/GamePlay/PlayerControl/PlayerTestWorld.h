@@ -104,12 +104,11 @@ public:
 // Stand-ins for the AI drivers: one that follows a route (keeps its car) and one that chases (does not).
 class TestDriver : public Behaviour, public ICarControl {
 public:
-    float Acceleration() const override { return 0.5f; }
-    float BrakeReverse() const override { return 0.0f; }
-    float Horizontal() const override { return 0.0f; }
-    float Pitch() const override { return 0.0f; }
-    bool HandBrake() const override { return false; }
-    bool Boost() const override { return false; }
+    CarControls Controls() const override {
+        CarControls c;
+        c.Acceleration = 0.5f;
+        return c;
+    }
 };
 class TestRouteDriver : public TestDriver, public IKeepsCarControl {
     CRUMPLE_COMPONENT(TestRouteDriver)
