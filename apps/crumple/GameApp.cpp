@@ -1,4 +1,7 @@
 #include "apps/crumple/GameApp.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/OpenAlBackend.h"
+#include "engine/audio/WavWriter.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -12,10 +15,13 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/UISystem.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/CarTelemetry.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include "game/Tools/TestScene.h"
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -51,10 +57,13 @@ int GameApp::Run() {
     if (!CheckStartScene()) return 2;
     ApplyQuality();
     if (!AddSystems(engine)) return 1;
+    if (!AddAudio(engine)) return 2;
     if (!OpenStartScene(engine)) return 1;
     if (!InstallScriptedSources(engine)) return 2;
     if (CarController* car = ScriptedDriveSetup::FirstCar()) demoStart_ = car->transform()->position();
     int status = RunFrames(engine);
+    if (!CloseOutputs()) status = status ? status : 1;
+    if (recording_) recording_->Close();
     Finish(engine);
     return status;
 }
@@ -78,6 +87,7 @@ void GameApp::ApplyQuality() {
 bool GameApp::AddSystems(Engine& engine) {
     engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
+    engine.AddSystem(std::make_unique<UISystem>()); // after input: its events read this frame's pointers
     engine.AddSystem(std::make_unique<PhysicsWorld>());
     return AddRenderer(engine);
 }
@@ -108,6 +118,38 @@ bool GameApp::AddRenderer(Engine& engine) {
     return true;
 }
 
+// Volume settings 0..100 in the key-value store, read every frame so the settings screen applies at once.
+static AudioLevels StoredLevels() {
+    KeyValueStore& store = KeyValueStore::Shared();
+    auto level = [&store](const char* key) { return std::clamp(store.GetInt(key, 100), 0, 100) / 100.0f; };
+    return AudioLevels{level("MasterVolume"), level("EngineVolume"), level("EffectsVolume")};
+}
+
+bool GameApp::AddAudio(Engine& engine) {
+    std::unique_ptr<AudioBackend> backend;
+    std::string error;
+    if (options_.recordAudio) {
+        auto writer = std::make_shared<WavWriter>(*options_.recordAudio, OpenAlBackend::kLoopbackRate,
+                                                  OpenAlBackend::kLoopbackChannels, error);
+        if (writer->ok()) {
+            recording_ = writer;
+            backend = OpenAlBackend::OpenLoopback(
+                [writer](const float* frames, long count) { writer->Write(frames, count); }, error);
+        }
+        if (!backend) {
+            Log::Error("--record-audio: {0}", error);
+            return false;
+        }
+    } else if (!options_.headless) {
+        backend = OpenAlBackend::OpenDevice(error);
+        if (!backend) Log::Info("Audio: {0}; the game runs silent", error);
+    }
+    if (!backend) backend = std::make_unique<NullAudioBackend>();
+    auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
+    audio->SetLevelsSource(&StoredLevels);
+    return true;
+}
+
 void GameApp::PumpWindowEvents(Engine& engine) {
     if (!gl_) return;
     InputSystem* input = engine.GetSystem<InputSystem>();
@@ -125,7 +167,7 @@ bool GameApp::OpenStartScene(Engine& engine) {
 }
 
 bool GameApp::InstallScriptedSources(Engine& engine) {
-    if (options_.input) engine.GetSystem<InputSystem>()->LoadScript(*options_.input);
+    if (options_.input && !engine.GetSystem<InputSystem>()->LoadScript(*options_.input)) return false;
     std::string error;
     if (!ScriptedDriveSetup::Install(options_.drive, options_.telemetry, error)) {
         Log::Error("{0}", error);
@@ -171,6 +213,17 @@ int GameApp::RunFrames(Engine& engine) {
         if (!screenshotWritten_) return 1;
     }
     return 0;
+}
+
+bool GameApp::CloseOutputs() {
+    bool written = true;
+    for (CarTelemetry* telemetry : FindObjectsOfType<CarTelemetry>(true)) {
+        std::string error;
+        if (telemetry->Close(error)) continue;
+        Log::Error("{0}", error);
+        written = false;
+    }
+    return written;
 }
 
 void GameApp::Finish(Engine& engine) {

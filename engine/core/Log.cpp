@@ -1,4 +1,5 @@
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 #include <cstdio>
 #include <map>
 
@@ -68,6 +69,8 @@ void Log::SetStderrEnabled(bool enabled) {
 
 bool Log::OpenFile(const std::string& path) {
     CloseFile();
+    std::string unusable;
+    if (!OutputFile::Usable(path, unusable)) return false; // a FIFO would block every log line
     std::FILE* f = std::fopen(path.c_str(), "a");
     if (!f) return false;
     LogState& s = state();
