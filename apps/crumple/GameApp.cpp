@@ -15,6 +15,7 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/UISystem.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Tools/CarTelemetry.h"
 #include "game/Tools/ScriptedDriveSetup.h"
@@ -86,6 +87,7 @@ void GameApp::ApplyQuality() {
 bool GameApp::AddSystems(Engine& engine) {
     engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
+    engine.AddSystem(std::make_unique<UISystem>()); // after input: its events read this frame's pointers
     engine.AddSystem(std::make_unique<PhysicsWorld>());
     return AddRenderer(engine);
 }
@@ -98,7 +100,7 @@ bool GameApp::AddRenderer(Engine& engine) {
         WindowOptions window;
         window.hidden = options_.screenshot.has_value() || options_.headless;
         window.vsync = !options_.fpsReport;
-        window.msaaSamples = QualitySettings::current().msaaSamples;
+        window.msaaSamples = 0; // the renderer multisamples into its own target, as the quality level says
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
