@@ -2,11 +2,13 @@
 // Runs the game: builds the engine and its subsystems, opens the start scene and drives the frame loop.
 #include "engine/core/Vector3.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/scene/Object.h"
 
 namespace crumple {
 
 class Engine;
 class GlBackend;
+class Autopilot;
 
 class GameApp {
 public:
@@ -19,6 +21,8 @@ private:
     bool OpenStartScene(Engine& engine);
     // --drive, --input, --telemetry, --autopilot; false (exit status 2) when a script cannot be used.
     bool InstallScriptedSources(Engine& engine);
+    // --ai-cars, --autopilot, --telemetry-all.
+    bool InstallAI(Engine& engine);
     int RunFrames(Engine& engine);
     void Finish(Engine& engine); // screenshot, telemetry flush, demo summary
 
@@ -30,6 +34,7 @@ private:
     GlBackend* gl_ = nullptr; // owned by the render system; null when headless
     Vector3 demoStart_;       // where the demo car started
     bool screenshotWritten_ = false;
+    Ref<Autopilot> autopilot_;
 };
 
 } // namespace crumple

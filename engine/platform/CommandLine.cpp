@@ -31,16 +31,21 @@ bool parseDouble(const std::string& text, double& out) {
 std::string CommandLine::Usage() {
     return "usage: crumple [--scene N|NAME] [--headless] [--frames N] [--seconds S] [--fixed-frame DT]\n"
            "               [--screenshot FILE] [--drive FILE.json] [--input FILE.json] [--autopilot]\n"
-           "               [--telemetry FILE.csv] [--mobile] [--validate] [--demo] [--log FILE] [--assets DIR]\n";
+           "               [--telemetry FILE.csv] [--telemetry-all DIR] [--ai-cars N] [--mobile] "
+           "[--validate]\n"
+           "               [--demo] [--log FILE] [--assets DIR]\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
     CommandLine cl;
     using Flag = std::function<bool()>;
     std::map<std::string, Flag> switches = {
-        {"--headless", [&] { return cl.headless = true; }},   {"--autopilot", [&] { return cl.autopilot = true; }},
-        {"--mobile", [&] { return cl.mobile = true; }},       {"--validate", [&] { return cl.validate = true; }},
-        {"--demo", [&] { return cl.demo = true; }},           {"--help", [&] { return cl.help = true; }},
+        {"--headless", [&] { return cl.headless = true; }},
+        {"--autopilot", [&] { return cl.autopilot = true; }},
+        {"--mobile", [&] { return cl.mobile = true; }},
+        {"--validate", [&] { return cl.validate = true; }},
+        {"--demo", [&] { return cl.demo = true; }},
+        {"--help", [&] { return cl.help = true; }},
         {"-h", [&] { return cl.help = true; }},
     };
     using Valued = std::function<bool(const std::string&)>;
@@ -53,21 +58,32 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         {"--drive", text(cl.drive)},
         {"--input", text(cl.input)},
         {"--telemetry", text(cl.telemetry)},
+        {"--telemetry-all", text(cl.telemetryAll)},
+        {"--ai-cars",
+         [&](const std::string& v) {
+             long n;
+             if (!parseLong(v, n) || n < 0 || n > CommandLine::MaxAiCars) return false;
+             cl.aiCars = static_cast<int>(n);
+             return true;
+         }},
         {"--log", text(cl.log)},
         {"--assets", text(cl.assets)},
-        {"--frames", [&](const std::string& v) {
+        {"--frames",
+         [&](const std::string& v) {
              long n;
              if (!parseLong(v, n) || n < 0) return false;
              cl.frames = n;
              return true;
          }},
-        {"--seconds", [&](const std::string& v) {
+        {"--seconds",
+         [&](const std::string& v) {
              double s;
              if (!parseDouble(v, s) || s < 0) return false;
              cl.seconds = s;
              return true;
          }},
-        {"--fixed-frame", [&](const std::string& v) {
+        {"--fixed-frame",
+         [&](const std::string& v) {
              double s;
              if (!parseDouble(v, s) || s <= 0 || s > 1) return false;
              cl.fixedFrame = s;

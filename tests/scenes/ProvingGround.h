@@ -8,7 +8,6 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/Controls/ICarControl.h"
-#include "game/Scripts/GamePlay/Controls/IKeepsCarControl.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
 #include "game/Tools/ScriptedDriveSetup.h"
@@ -19,8 +18,9 @@
 
 namespace crumple::test {
 
-// Control values set by the scenario before each step (kept when the scene's player is bound to the car).
-class ScenarioControl : public Behaviour, public ICarControl, public IKeepsCarControl {
+// Control values set by the scenario before each step. Added after the scene loaded, it takes the car back
+// in Start from the player's input the scene bound first.
+class ScenarioControl : public Behaviour, public ICarControl {
     CRUMPLE_COMPONENT(ScenarioControl)
 public:
     float acceleration = 0.0f, brakeReverse = 0.0f, horizontal = 0.0f;
@@ -32,6 +32,9 @@ public:
     bool HandBrake() const override { return handBrake; }
     bool Boost() const override { return boost; }
     void Release() { acceleration = brakeReverse = horizontal = 0.0f, handBrake = boost = false; }
+    void Start() override {
+        if (auto* car = GetComponent<CarController>()) car->SetCarControl(this);
+    }
 };
 
 // Named places of the proving ground (they match assets/scenes/proving_ground.json).
