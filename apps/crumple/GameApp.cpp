@@ -1,20 +1,29 @@
 #include "apps/crumple/GameApp.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/OpenAlBackend.h"
+#include "engine/audio/WavWriter.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/FrameTimeReport.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/TestScene.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/UISystem.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Tools/AIRaceSetup.h"
 #include "game/Tools/Autopilot.h"
+#include "game/Tools/CarTelemetry.h"
 #include "game/Tools/ScriptedDriveSetup.h"
+#include "game/Tools/TestScene.h"
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -47,11 +56,16 @@ int GameApp::Run() {
     PrepareDemo();
     AssetDatabase assets(options_.assets.value_or("assets")); // outlives the engine and its scenes
     Engine engine;
-    AddSystems(engine);
+    if (!CheckStartScene()) return 2;
+    ApplyQuality();
+    if (!AddSystems(engine)) return 1;
+    if (!AddAudio(engine)) return 2;
     if (!OpenStartScene(engine)) return 1;
     if (!InstallScriptedSources(engine)) return 2;
     if (CarController* car = ScriptedDriveSetup::FirstCar()) demoStart_ = car->transform()->position();
     int status = RunFrames(engine);
+    if (!CloseOutputs()) status = status ? status : 1;
+    if (recording_) recording_->Close();
     Finish(engine);
     // A run that asked for the autopilot and never had it drive has failed (the log says why).
     if (options_.autopilot) {
@@ -62,25 +76,86 @@ int GameApp::Run() {
     return status;
 }
 
-void GameApp::AddSystems(Engine& engine) {
-    engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
-        options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
-    engine.AddSystem(std::make_unique<PhysicsWorld>());
-    AddRenderer(engine);
+bool GameApp::CheckStartScene() {
+    if (!options_.scene || SceneManager::Get().Exists(*options_.scene)) return true;
+    std::string names;
+    for (const std::string& n : SceneManager::Get().SceneNames())
+        names += "\n  " + n;
+    std::fprintf(stderr, "crumple: no scene '%s'; the scenes are (by index or name):%s\n",
+                 options_.scene->c_str(), names.c_str());
+    return false;
 }
 
-void GameApp::AddRenderer(Engine& engine) {
+void GameApp::ApplyQuality() {
+    // The command line wins for this run only; otherwise the level the player chose last time.
+    int stored = KeyValueStore::Shared().GetInt("Quality", QualitySettings::kDefaultLevel);
+    QualitySettings::SetQualityLevel(options_.quality.value_or(stored));
+}
+
+bool GameApp::AddSystems(Engine& engine) {
+    engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
+        options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
+    engine.AddSystem(std::make_unique<UISystem>()); // after input: its events read this frame's pointers
+    engine.AddSystem(std::make_unique<PhysicsWorld>());
+    return AddRenderer(engine);
+}
+
+bool GameApp::AddRenderer(Engine& engine) {
     std::unique_ptr<RenderBackend> backend;
-    if (!options_.headless) {
+    // A headless run that asks for a picture still gets one: drawn offscreen into a hidden window's context.
+    bool wantGl = !options_.headless || options_.screenshot.has_value();
+    if (wantGl) {
         WindowOptions window;
-        window.hidden = options_.screenshot.has_value();
+        window.hidden = options_.screenshot.has_value() || options_.headless;
+        window.vsync = !options_.fpsReport;
+        window.msaaSamples = QualitySettings::current().msaaSamples;
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
-        if (gl) gl->SetDrawOnlyCaptured(window.hidden);
+        if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
         backend = std::move(gl);
     }
+    if (!backend && options_.headless && options_.screenshot) {
+        std::fprintf(
+            stderr,
+            "crumple: --screenshot needs a GL context and none could be had here; without a display run "
+            "it with SDL_VIDEODRIVER=offscreen (Mesa's EGL) or under xvfb-run\n");
+        return false;
+    }
     if (!backend) backend = std::make_unique<HeadlessBackend>();
     engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
+    return true;
+}
+
+// Volume settings 0..100 in the key-value store, read every frame so the settings screen applies at once.
+static AudioLevels StoredLevels() {
+    KeyValueStore& store = KeyValueStore::Shared();
+    auto level = [&store](const char* key) { return std::clamp(store.GetInt(key, 100), 0, 100) / 100.0f; };
+    return AudioLevels{level("MasterVolume"), level("EngineVolume"), level("EffectsVolume")};
+}
+
+bool GameApp::AddAudio(Engine& engine) {
+    std::unique_ptr<AudioBackend> backend;
+    std::string error;
+    if (options_.recordAudio) {
+        auto writer = std::make_shared<WavWriter>(*options_.recordAudio, OpenAlBackend::kLoopbackRate,
+                                                  OpenAlBackend::kLoopbackChannels, error);
+        if (writer->ok()) {
+            recording_ = writer;
+            backend = OpenAlBackend::OpenLoopback(
+                [writer](const float* frames, long count) { writer->Write(frames, count); }, error);
+        }
+        if (!backend) {
+            Log::Error("--record-audio: {0}", error);
+            return false;
+        }
+    } else if (!options_.headless) {
+        backend = OpenAlBackend::OpenDevice(error);
+        if (!backend) Log::Info("Audio: {0}; the game runs silent", error);
+    }
+    if (!backend) backend = std::make_unique<NullAudioBackend>();
+    auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
+    audio->SetLevelsSource(&StoredLevels);
+    return true;
 }
 
 void GameApp::PumpWindowEvents(Engine& engine) {
@@ -100,7 +175,7 @@ bool GameApp::OpenStartScene(Engine& engine) {
 }
 
 bool GameApp::InstallScriptedSources(Engine& engine) {
-    if (options_.input) engine.GetSystem<InputSystem>()->LoadScript(*options_.input);
+    if (options_.input && !engine.GetSystem<InputSystem>()->LoadScript(*options_.input)) return false;
     std::string error;
     if (!ScriptedDriveSetup::Install(options_.drive, options_.telemetry, error)) {
         Log::Error("{0}", error);
@@ -131,6 +206,8 @@ int GameApp::RunFrames(Engine& engine) {
     // Headless runs are deterministic: every frame is exactly one step long.
     bool fixed = options_.fixedFrame.has_value() || options_.headless || options_.demo;
     auto last = std::chrono::steady_clock::now();
+    const auto start = last;
+    auto frameEnd = last;
     for (long n = 0; frames < 0 || n < frames; ++n) {
         if (options_.seconds && engine.time().time >= *options_.seconds) break;
         PumpWindowEvents(engine);
@@ -143,9 +220,14 @@ int GameApp::RunFrames(Engine& engine) {
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<double>(now - last).count();
             last = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!options_.fpsReport) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         engine.Step(static_cast<float>(dt));
+        if (gl_ && options_.fpsReport) gl_->WaitForGpu();
+        auto now = std::chrono::steady_clock::now();
+        frameTimes_.Add(std::chrono::duration<double>(now - frameEnd).count(),
+                        std::chrono::duration<double>(now - start).count());
+        frameEnd = now;
     }
     // A screenshot that was asked for and not written is a failed run (no GL, unwritable path).
     // The demo goes on without a picture where no GL context can be had.
@@ -157,7 +239,19 @@ int GameApp::RunFrames(Engine& engine) {
     return 0;
 }
 
+bool GameApp::CloseOutputs() {
+    bool written = true;
+    for (CarTelemetry* telemetry : FindObjectsOfType<CarTelemetry>(true)) {
+        std::string error;
+        if (telemetry->Close(error)) continue;
+        Log::Error("{0}", error);
+        written = false;
+    }
+    return written;
+}
+
 void GameApp::Finish(Engine& engine) {
+    if (options_.fpsReport) std::printf("%s\n", frameTimes_.Line().c_str());
     if (!options_.demo) return;
     std::printf("demo: ran %ld frames, %.2f s of game time on \"%s\"\n", engine.time().frameCount,
                 engine.time().time, engine.activeScene().name().c_str());

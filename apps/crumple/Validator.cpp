@@ -1,5 +1,6 @@
 #include "apps/crumple/Validator.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputBindings.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/SceneLoader.h"
@@ -43,6 +44,7 @@ int Validator::Run() {
         LoadScenes();
         LoadTemplates();
         LoadSettingsAssets();
+        LoadBindings();
     }
     Log::RemoveSink(sink);
     std::printf("validate: %d scenes, %d templates, %d settings assets, %d errors\n", scenes_, templates_,
@@ -106,6 +108,11 @@ void Validator::LoadSettingsAssets() {
         db.LoadAsset(file, type);
         ++records_;
     }
+}
+
+// The engine binds no names itself: the game drives only through its bindings file.
+void Validator::LoadBindings() {
+    InputBindings::Load(AssetDatabase::Current().root() + "/input/bindings.json");
 }
 
 } // namespace crumple

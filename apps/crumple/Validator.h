@@ -16,6 +16,7 @@ private:
     void LoadScenes();
     void LoadTemplates();
     void LoadSettingsAssets();
+    void LoadBindings();
 
     std::string root_;
     int scenes_ = 0;

@@ -11,17 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-AxisBinding KeyAxis(std::string name, KeyCode negative, KeyCode positive, KeyCode altNegative = KeyCode::None,
-                    KeyCode altPositive = KeyCode::None) {
-    AxisBinding a;
-    a.name = std::move(name);
-    a.negative = negative;
-    a.positive = positive;
-    a.altNegative = altNegative;
-    a.altPositive = altPositive;
-    return a;
-}
-
 AxisBinding DefaultsFor(AxisSource source) {
     AxisBinding a;
     a.source = source;
@@ -32,24 +21,6 @@ AxisBinding DefaultsFor(AxisSource source) {
     a.deadZone = source == AxisSource::Mouse ? 0.0f : 0.19f;
     return a;
 }
-
-AxisBinding PadAxisBinding(std::string name, PadAxis axis, bool invert = false, float deadZone = 0.19f) {
-    AxisBinding a = DefaultsFor(AxisSource::Pad);
-    a.name = std::move(name);
-    a.padAxis = axis;
-    a.invert = invert;
-    a.deadZone = deadZone;
-    return a;
-}
-
-AxisBinding MouseAxisBinding(std::string name, MouseAxis axis) {
-    AxisBinding a = DefaultsFor(AxisSource::Mouse);
-    a.name = std::move(name);
-    a.mouseAxis = axis;
-    return a;
-}
-
-constexpr float kTriggerDeadZone = 0.05f;
 
 // Reads one file, reporting faults as "<file>: <place>: <what>" and keeping what is sound.
 class BindingsReader {
@@ -223,94 +194,39 @@ private:
 
 } // namespace
 
-InputBindings InputBindings::Defaults() {
-    InputBindings b;
-    auto& a = b.axes;
-    a.push_back(KeyAxis("Horizontal", KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::A, KeyCode::D));
-    a.push_back(PadAxisBinding("Horizontal", PadAxis::LeftX));
-    a.push_back(KeyAxis("Vertical", KeyCode::DownArrow, KeyCode::UpArrow, KeyCode::S, KeyCode::W));
-    a.push_back(PadAxisBinding("Vertical", PadAxis::LeftY, true));
-    a.push_back(PadAxisBinding("Vertical", PadAxis::RightTrigger, false, kTriggerDeadZone));
-    a.push_back(PadAxisBinding("Vertical", PadAxis::LeftTrigger, true, kTriggerDeadZone));
-    a.push_back(KeyAxis("Steer", KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::A, KeyCode::D));
-    a.push_back(PadAxisBinding("Steer", PadAxis::LeftX));
-    a.push_back(KeyAxis("Acceleration", KeyCode::None, KeyCode::UpArrow, KeyCode::None, KeyCode::W));
-    a.push_back(PadAxisBinding("Acceleration", PadAxis::RightTrigger, false, kTriggerDeadZone));
-    a.push_back(KeyAxis("BrakeReverse", KeyCode::None, KeyCode::DownArrow, KeyCode::None, KeyCode::S));
-    a.push_back(PadAxisBinding("BrakeReverse", PadAxis::LeftTrigger, false, kTriggerDeadZone));
-    a.push_back(KeyAxis("Pitch", KeyCode::Keypad2, KeyCode::Keypad8));
-    a.push_back(PadAxisBinding("Pitch", PadAxis::LeftY, true));
-    a.push_back(PadAxisBinding("DpadX", PadAxis::DpadX, false, 0.0f));
-    a.push_back(PadAxisBinding("DpadY", PadAxis::DpadY, false, 0.0f));
-    a.push_back(MouseAxisBinding("Mouse X", MouseAxis::X));
-    a.push_back(PadAxisBinding("Mouse X", PadAxis::RightX));
-    a.push_back(MouseAxisBinding("Mouse Y", MouseAxis::Y));
-    a.push_back(PadAxisBinding("Mouse Y", PadAxis::RightY, true));
-    a.push_back(MouseAxisBinding("Mouse ScrollWheel", MouseAxis::Wheel));
-
-    auto button = [&b](std::string name, std::vector<KeyCode> keys) {
-        b.buttons.push_back({std::move(name), keys});
-    };
-    using K = KeyCode;
-    button("Jump", {K::Space, K::JoystickButton0});
-    button("Fire1", {K::LeftControl, K::Mouse0, K::JoystickButton0});
-    button("Fire2", {K::LeftAlt, K::Mouse1, K::JoystickButton1});
-    button("Fire3", {K::LeftShift, K::Mouse2, K::JoystickButton2});
-    button("Submit", {K::Return, K::KeypadEnter, K::JoystickButton0});
-    button("Cancel", {K::Escape, K::JoystickButton1});
-    button("NextGear", {K::LeftShift, K::JoystickButton5});
-    button("PrevGear", {K::RightShift, K::JoystickButton4});
-    button("SwitchLights", {K::L, K::JoystickButton8});
-    button("SwitchLeftTurnLights", {K::Q});
-    button("SwitchRightTurnLights", {K::E});
-    button("SwitchAlarm", {K::X});
-    button("ConnectTrailer", {K::T});
-    button("ResetCar", {K::R, K::JoystickButton6});
-    button("RestoreCar", {K::F2, K::JoystickButton7});
-    button("ChangeView", {K::C, K::JoystickButton1});
-    button("HandBrake", {K::Space, K::JoystickButton0});
-    button("Boost", {K::LeftAlt, K::JoystickButton2});
-    button("EnterExit", {K::F, K::JoystickButton3});
-    return b;
-}
-
-InputBindings InputBindings::Load(const std::string& path) {
+std::optional<InputBindings> InputBindings::Load(const std::string& path) {
     auto text = JsonFile::ReadText(path);
     if (!text) {
-        Log::Error("{0}: cannot read the input bindings; using the built-in bindings", path);
-        return Defaults();
+        Log::Error("{0}: cannot read the input bindings; keeping the current bindings", path);
+        return std::nullopt;
     }
     return Parse(*text, path);
 }
 
-InputBindings InputBindings::Parse(const std::string& text, const std::string& fileName) {
+std::optional<InputBindings> InputBindings::Parse(const std::string& text, const std::string& fileName) {
     BindingsReader reader(fileName);
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Log::Error("{0}: {1}: not valid JSON ({2}); using the built-in bindings", fileName,
-                   JsonPlace::LineColumn(text, e.byte), JsonPlace::ParseErrorDetail(e.what()));
-        return Defaults();
+    std::string problem;
+    std::optional<json> parsed = JsonFile::Parse(text, problem);
+    if (!parsed) {
+        Log::Error("{0}: {1}; keeping the current bindings", fileName, problem);
+        return std::nullopt;
     }
+    json& root = *parsed;
     if (!root.is_object()) {
-        reader.Fail("", "expected an object with \"axes\" and \"buttons\"; using the built-in bindings");
-        return Defaults();
+        reader.Fail("", "expected an object with \"axes\" and \"buttons\"; keeping the current bindings");
+        return std::nullopt;
     }
-    InputBindings defaults = Defaults();
     InputBindings out;
     reader.OnlyKnownFields(root, {"axes", "buttons"}, "");
     if (!root.contains("axes") || !root["axes"].is_array()) {
-        reader.Fail("/axes", "expected an array of axes; using the built-in axes");
-        out.axes = defaults.axes;
+        reader.Fail("/axes", "expected an array of axes; no axes are bound");
     } else {
         for (std::size_t i = 0; i < root["axes"].size(); ++i)
             if (auto axis = reader.Axis(root["axes"][i], JsonPlace::Child("/axes", i)))
                 out.axes.push_back(*axis);
     }
     if (!root.contains("buttons") || !root["buttons"].is_array()) {
-        reader.Fail("/buttons", "expected an array of buttons; using the built-in buttons");
-        out.buttons = defaults.buttons;
+        reader.Fail("/buttons", "expected an array of buttons; no buttons are bound");
     } else {
         for (std::size_t i = 0; i < root["buttons"].size(); ++i)
             if (auto button = reader.Button(root["buttons"][i], JsonPlace::Child("/buttons", i)))

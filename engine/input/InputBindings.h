@@ -1,9 +1,10 @@
 #pragma once
-// Named axes and buttons: what the game asks for by name ("Horizontal", "HandBrake") and which keys,
+// Named axes and buttons: what the game asks for by name (its bindings file) and which keys,
 // mouse axes and pad controls feed it. Several axis entries may share a name; the one with the largest
 // magnitude wins that frame, so keys, stick and triggers can all drive "Vertical".
 #include "engine/input/GamePadMap.h"
 #include "engine/input/KeyCode.h"
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,13 +47,12 @@ public:
 
     bool operator==(const InputBindings&) const = default;
 
-    // The bindings the game ships with (the same as assets/input/bindings.json).
-    static InputBindings Defaults();
-    // Reads a bindings file. A file that cannot be read or parsed logs an error naming the file (and the
-    // line and column) and gives the defaults; a bad entry or value logs an error naming the file and its
-    // JSON pointer and is skipped (a bad value falls back to the field's default), the rest loads.
-    static InputBindings Load(const std::string& path);
-    static InputBindings Parse(const std::string& text, const std::string& fileName);
+    // Reads a bindings file; the engine has no bindings of its own, the game ships its file. A file that
+    // cannot be read or parsed logs an error naming the file (and the line and column) and gives nothing,
+    // so the caller keeps what it had; a bad entry or value logs an error naming the file and its JSON
+    // pointer and is skipped (a bad value falls back to the field's default), the rest loads.
+    static std::optional<InputBindings> Load(const std::string& path);
+    static std::optional<InputBindings> Parse(const std::string& text, const std::string& fileName);
 };
 
 } // namespace crumple

@@ -27,8 +27,14 @@ bool Bit(const std::bitset<kKeyCodeCount>& bits, KeyCode key) {
 
 InputSystem::InputSystem(InputOptions options) : options_(std::move(options)), sdl_(options_.openDevices) {
     devices_.SetMouseAsTouch(options_.mobile);
-    named_.SetBindings(options_.bindingsPath.empty() ? InputBindings::Defaults()
-                                                     : InputBindings::Load(options_.bindingsPath));
+    if (!options_.bindingsPath.empty()) LoadBindings(options_.bindingsPath);
+}
+
+bool InputSystem::LoadBindings(const std::string& path) {
+    std::optional<InputBindings> bindings = InputBindings::Load(path);
+    if (!bindings) return false;
+    SetBindings(std::move(*bindings));
+    return true;
 }
 
 void InputSystem::HandleSdlEvent(const SDL_Event& event) {
@@ -44,6 +50,12 @@ void InputSystem::InstallScript(ScriptedInput script) {
 bool InputSystem::LoadScript(const std::string& path) {
     auto script = ScriptedInput::Load(path);
     if (!script) return false;
+    // A run that silently drops some of its inputs is not the run that was asked for.
+    if (script->skipped()) {
+        Log::Error("{0}: {1} of its events could not be used (above); the input script is refused", path,
+                   script->skipped());
+        return false;
+    }
     Log::Info("Input: playing {0} ({1} events)", path, script->events().size());
     InstallScript(std::move(*script));
     return true;

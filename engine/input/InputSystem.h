@@ -27,7 +27,7 @@ namespace crumple {
 struct InputOptions {
     bool mobile = false;      // mouse acts as finger 0, keys emulate the accelerometer
     bool openDevices = false; // open game pads and sensors through SDL (off in tests and headless runs)
-    std::string bindingsPath; // empty: the built-in bindings
+    std::string bindingsPath; // the bindings file; empty: no named axes or buttons
 };
 
 class InputSystem : public EngineSystem {
@@ -44,6 +44,9 @@ public:
     bool LoadScript(const std::string& path); // false (logged) when the file is unusable
     bool scriptFinished() const { return !script_ || script_->finished(); }
 
+    // The seam for remapping: load a file, or apply bindings built elsewhere (a settings screen); the
+    // named values restart from rest. A file that cannot be used leaves the current bindings (logged).
+    bool LoadBindings(const std::string& path);
     void SetBindings(InputBindings bindings) { named_.SetBindings(std::move(bindings)); }
     const InputBindings& bindings() const { return named_.bindings(); }
     InputDevices& devices() { return devices_; }

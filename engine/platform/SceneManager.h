@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace crumple {
 
@@ -37,6 +38,10 @@ public:
     std::unique_ptr<Scene> Read(const std::string& name, int* errorCount = nullptr) const;
 
     int sceneCount() const;
+    // Whether "N" or "NAME" names a scene that exists (in the build list or as scenes/NAME.json); silent.
+    bool Exists(const std::string& spec) const;
+    // Every scene that can be opened: "N Name" for the build list, then the other scene files by name.
+    std::vector<std::string> SceneNames() const;
     // Build index of a scene in the build list by name, -1 when it is not in the list.
     int BuildIndexOf(std::string_view name) const;
 

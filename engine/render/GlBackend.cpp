@@ -461,7 +461,8 @@ void GlBackend::DrawLit(const Draw& d) {
     const Material& m = *d.material;
     const MaterialPropertyBlock& block = d.renderer->propertyBlock();
     Color color = block.FindColor(Material::kColorId).value_or(m.color);
-    Color emission = block.FindColor(Material::kEmissionColorId).value_or(m.emissionColor);
+    Color level = block.FindColor(Material::kEmissionColorId).value_or(m.emissionColor);
+    Color emission(level.r * m.emissionTint.r, level.g * m.emissionTint.g, level.b * m.emissionTint.b, 1.0f);
     SetMatrix(lit_.Uniform("uModel"), d.model);
     auto nm = NormalMatrix(d.model);
     glUniformMatrix3fv(lit_.Uniform("uNormalMat"), 1, GL_FALSE, nm.data());
@@ -674,13 +675,10 @@ void GlBackend::DrawOverlay(const OverlayBatch& overlay) {
     for (const OverlayBatch::Quad& q : overlay.quads()) {
         if (q.texture.get() != current && !verts.empty()) flush();
         current = q.texture.get();
-        const Rect& r = q.rect;
-        const Rect& t = q.uv;
         const Color& c = q.color;
-        float xs[4] = {r.x, r.x, r.xMax(), r.xMax()}, ys[4] = {r.y, r.yMax(), r.yMax(), r.y};
-        float us[4] = {t.x, t.x, t.xMax(), t.xMax()}, vs[4] = {t.y, t.yMax(), t.yMax(), t.y};
         for (int k = 0; k < 4; ++k)
-            verts.push_back({xs[k], ys[k], 0.0f, us[k], vs[k], c.r, c.g, c.b, c.a});
+            verts.push_back(
+                {q.corners[k].x, q.corners[k].y, 0.0f, q.uvs[k].x, q.uvs[k].y, c.r, c.g, c.b, c.a});
     }
     if (!verts.empty()) flush();
     glDisable(GL_BLEND);

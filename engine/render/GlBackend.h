@@ -39,6 +39,8 @@ public:
     // With a hidden window nobody sees the frames in between: draw only those that are captured.
     void SetDrawOnlyCaptured(bool on) { drawOnlyCaptured_ = on; }
     Window& window() { return *window_; }
+    // Waits until the GPU has drawn everything sent so far (frame timing; otherwise frames queue up).
+    void WaitForGpu() { glFinish(); }
 
     struct Stats {
         int drawCalls = 0;

@@ -2,7 +2,10 @@
 #include "engine/render/MeshFactory.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/JsonFile.h"
+#include "engine/scene/JsonValues.h"
 #include <cmath>
+#include <fmt/format.h>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace crumple {
@@ -13,37 +16,40 @@ namespace {
     return true;
 }();
 
-// Number at `key` (default when absent); false with an error when present but not a finite number.
-bool Number(const nlohmann::json& j, const char* key, float fallback, float& out, std::string& error) {
-    auto it = j.find(key);
-    if (it == j.end()) {
-        out = fallback;
-        return true;
-    }
-    if (!it->is_number() || !std::isfinite(it->get<double>())) {
-        error = std::string("\"") + key + "\" must be a finite number";
-        return false;
-    }
-    out = it->get<float>();
-    return true;
-}
+// What a mesh file may ask a generator for. Beyond these a typo, not a wish, is the likelier cause, and the
+// mesh would cost more memory or time than a level can spend on one object.
+constexpr float kMaxSizeMetres = 10000.0f;
+constexpr int kMaxSegments = 256;   // around a sphere or a cylinder
+constexpr int kMaxRings = 256;      // from pole to pole of a sphere
+constexpr int kMaxPlaneCells = 512; // per side: 512² quads is already half a million triangles
 
 bool Positive(const nlohmann::json& j, const char* key, float fallback, float& out, std::string& error) {
-    if (!Number(j, key, fallback, out, error)) return false;
+    if (!JsonValues::Number(j, key, fallback, 0.0f, kMaxSizeMetres, out, error)) return false;
     if (out > 0.0f) return true;
-    error = std::string("\"") + key + "\" must be above 0";
+    error = std::string("/") + key + " must be above 0";
     return false;
 }
 
-bool Vec(const nlohmann::json& j, const char* key, int n, std::array<float, 3>& out, std::string& error) {
+// `n` sizes above 0 at `key` (kept as they are when absent).
+bool Sizes(const nlohmann::json& j, const char* key, int n, std::array<float, 3>& out, std::string& error) {
     auto it = j.find(key);
     if (it == j.end()) return true;
     bool ok = it->is_array() && static_cast<int>(it->size()) == n;
     for (int i = 0; ok && i < n; ++i) {
-        ok = (*it)[i].is_number() && std::isfinite((*it)[i].get<double>()) && (*it)[i].get<double>() > 0.0;
-        if (ok) out[i] = (*it)[i].get<float>();
+        double v = (*it)[i].is_number() ? (*it)[i].get<double>() : NAN;
+        ok = v > 0.0 && v <= kMaxSizeMetres;
+        if (ok) out[i] = static_cast<float>(v);
     }
-    if (!ok) error = std::string("\"") + key + "\" must be " + std::to_string(n) + " positive numbers";
+    if (!ok) error = fmt::format("/{} must be {} numbers above 0 and at most {}", key, n, kMaxSizeMetres);
+    return ok;
+}
+
+bool Cells(const nlohmann::json& j, std::array<int, 2>& out, std::string& error) {
+    auto it = j.find("cells");
+    if (it == j.end()) return true;
+    bool ok = it->is_array() && it->size() == 2 && JsonValues::ToCount((*it)[0], 1, kMaxPlaneCells, out[0]) &&
+              JsonValues::ToCount((*it)[1], 1, kMaxPlaneCells, out[1]);
+    if (!ok) error = fmt::format("/cells must be 2 whole numbers from 1 to {}", kMaxPlaneCells);
     return ok;
 }
 
@@ -92,21 +98,45 @@ MeshPtr Explicit(const nlohmann::json& j, std::string& error) {
     return mesh;
 }
 
-MeshPtr CarPart(const nlohmann::json& j, std::string& error) {
-    CarBodySettings s;
-    float v = 0;
-    if (!Positive(j, "length", s.length, v, error)) return nullptr;
-    s.length = v;
-    if (!Positive(j, "width", s.width, v, error)) return nullptr;
-    s.width = v;
-    std::string part = j.value("part", "Body");
-    CarBodyMeshes car = MeshFactory::CarBody(s);
-    if (part == "Body") return car.body;
-    for (auto& p : car.panels)
-        if (p.name == part) return p.mesh;
-    error = "\"part\" \"" + part + "\" is not one of Body, Hood, Trunk, DoorFrontLeft, DoorFrontRight, " +
-            "DoorRearLeft, DoorRearRight, BumperFront, BumperRear";
-    return nullptr;
+// The engine's own shapes; the game adds its generators (car bodies) through RegisterGenerator.
+std::map<std::string, MeshAsset::Generator> BuiltInGenerators() {
+    std::map<std::string, MeshAsset::Generator> g;
+    g["Box"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        std::array<float, 3> size{1, 1, 1};
+        if (!Sizes(j, "size", 3, size, error)) return nullptr;
+        return MeshFactory::Box({size[0], size[1], size[2]});
+    };
+    g["Sphere"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        float radius = 0;
+        int segments = 0, rings = 0;
+        if (!Positive(j, "radius", 0.5f, radius, error) ||
+            !JsonValues::Count(j, "segments", 16, 3, kMaxSegments, segments, error) ||
+            !JsonValues::Count(j, "rings", 10, 2, kMaxRings, rings, error))
+            return nullptr;
+        return MeshFactory::Sphere(radius, segments, rings);
+    };
+    g["Cylinder"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        float radius = 0, width = 0;
+        int segments = 0;
+        if (!Positive(j, "radius", 0.5f, radius, error) || !Positive(j, "width", 1, width, error) ||
+            !JsonValues::Count(j, "segments", 20, 3, kMaxSegments, segments, error))
+            return nullptr;
+        return MeshFactory::Cylinder(radius, width, segments);
+    };
+    g["Plane"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        std::array<float, 3> size{10, 10, 1};
+        std::array<int, 2> cells{1, 1};
+        if (!Sizes(j, "size", 2, size, error) || !Cells(j, cells, error)) return nullptr;
+        return MeshFactory::Plane(size[0], size[1], cells[0], cells[1]);
+    };
+    g["Ramp"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
+        float a = 0, b = 0, c = 0;
+        if (!Positive(j, "width", 4, a, error) || !Positive(j, "length", 6, b, error) ||
+            !Positive(j, "height", 1, c, error))
+            return nullptr;
+        return MeshFactory::Ramp(a, b, c);
+    };
+    return g;
 }
 } // namespace
 
@@ -126,43 +156,35 @@ MeshPtr MeshAsset::FromJson(const nlohmann::json& j, std::string& error) {
     if (j.contains("vertices")) return Explicit(j, error);
     auto g = j.find("generator");
     if (g == j.end() || !g->is_string()) {
-        error = "needs \"generator\" (Box, Sphere, Cylinder, Plane, Ramp, CarBody) or \"vertices\"";
+        error = "needs \"generator\" (" + GeneratorNames() + ") or \"vertices\"";
         return nullptr;
     }
     const std::string name = g->get<std::string>();
-    float a = 0, b = 0, c = 0;
-    std::array<float, 3> size{1, 1, 1};
-    if (name == "Box") {
-        if (!Vec(j, "size", 3, size, error)) return nullptr;
-        return MeshFactory::Box({size[0], size[1], size[2]});
-    }
-    if (name == "Sphere") {
-        if (!Positive(j, "radius", 0.5f, a, error) || !Positive(j, "segments", 16, b, error) ||
-            !Positive(j, "rings", 10, c, error))
-            return nullptr;
-        return MeshFactory::Sphere(a, static_cast<int>(b), static_cast<int>(c));
-    }
-    if (name == "Cylinder") {
-        if (!Positive(j, "radius", 0.5f, a, error) || !Positive(j, "width", 1, b, error) ||
-            !Positive(j, "segments", 20, c, error))
-            return nullptr;
-        return MeshFactory::Cylinder(a, b, static_cast<int>(c));
-    }
-    if (name == "Plane") {
-        std::array<float, 3> cells{1, 1, 1};
-        size = {10, 10, 1};
-        if (!Vec(j, "size", 2, size, error) || !Vec(j, "cells", 2, cells, error)) return nullptr;
-        return MeshFactory::Plane(size[0], size[1], static_cast<int>(cells[0]), static_cast<int>(cells[1]));
-    }
-    if (name == "Ramp") {
-        if (!Positive(j, "width", 4, a, error) || !Positive(j, "length", 6, b, error) ||
-            !Positive(j, "height", 1, c, error))
-            return nullptr;
-        return MeshFactory::Ramp(a, b, c);
-    }
-    if (name == "CarBody") return CarPart(j, error);
-    error = "\"generator\" \"" + name + "\" is unknown (Box, Sphere, Cylinder, Plane, Ramp, CarBody)";
+    auto it = Generators().find(name);
+    if (it != Generators().end()) return it->second(j, error);
+    error = "\"generator\" \"" + name + "\" is unknown (" + GeneratorNames() + ")";
     return nullptr;
+}
+
+void MeshAsset::RegisterGenerator(const std::string& name, Generator generator) {
+    Generators()[name] = std::move(generator);
+}
+
+bool MeshAsset::ReadPositive(const nlohmann::json& j, const char* key, float fallback, float& out,
+                             std::string& error) {
+    return Positive(j, key, fallback, out, error);
+}
+
+std::map<std::string, MeshAsset::Generator>& MeshAsset::Generators() {
+    static std::map<std::string, Generator> generators = BuiltInGenerators();
+    return generators;
+}
+
+std::string MeshAsset::GeneratorNames() {
+    std::string names;
+    for (const auto& [name, generator] : Generators())
+        names += (names.empty() ? "" : ", ") + name;
+    return names;
 }
 
 } // namespace crumple

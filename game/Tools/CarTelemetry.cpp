@@ -28,18 +28,20 @@ std::string CarTelemetry::FormatRow(const TelemetryRow& r) {
 }
 
 bool CarTelemetry::Open(const std::string& path, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
-        error = path + ": cannot write the telemetry file (" + std::strerror(errno) + ")";
+    if (!file_->Open(path, false, error)) {
+        error += " (the telemetry file)";
         return false;
     }
-    file_.reset(f, [](std::FILE* p) { std::fclose(p); });
-    std::fprintf(f, "%s\n", Header().c_str());
+    file_->Write(Header() + "\n");
     return true;
 }
 
 void CarTelemetry::Flush() {
-    if (file_) std::fflush(file_.get());
+    file_->Flush();
+}
+
+bool CarTelemetry::Close(std::string& error) {
+    return file_->Close(error);
 }
 
 void CarTelemetry::Start() {
@@ -55,7 +57,7 @@ Routine CarTelemetry::Record() {
         co_await WaitForFixedUpdate();
         if (!car_) continue;
         TelemetryRow row = Sample();
-        if (file_) std::fprintf(file_.get(), "%s\n", FormatRow(row).c_str());
+        file_->Write(FormatRow(row) + "\n");
         if (keepRows_) rows_.push_back(row);
     }
 }

@@ -3,6 +3,7 @@
 //   t,x,y,z,speed,rpm,gear,acceleration,brake,steer_angle,velocity_angle,grounded, then extra columns
 // (ending with lap and route_progress of a route-following AI driver).
 // Units: seconds, metres, m/s, rpm, degrees; accelerations in m/s². Rows can also be kept in memory.
+#include "engine/core/OutputFile.h"
 #include "engine/core/Vector3.h"
 #include "engine/scene/Behaviour.h"
 #include <cstdio>
@@ -54,6 +55,8 @@ public:
     void SetKeepRows(bool keep) { keepRows_ = keep; }
     const std::vector<TelemetryRow>& rows() const { return rows_; }
     void Flush();
+    // Ends the file; false with `error` when any row could not be written (a full disk).
+    bool Close(std::string& error);
 
     static std::string Header();
     static std::string FormatRow(const TelemetryRow& row);
@@ -66,7 +69,7 @@ private:
     TelemetryRow Sample();
 
     Ref<CarController> car_;
-    std::shared_ptr<std::FILE> file_;
+    std::shared_ptr<OutputFile> file_ = std::make_shared<OutputFile>(); // a clone writes to the same file
     bool keepRows_ = false;
     std::vector<TelemetryRow> rows_;
     Vector3 lastVelocity_;

@@ -1,4 +1,5 @@
 #include "game/Tools/DriveScript.h"
+#include "engine/scene/JsonFile.h"
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -47,7 +48,7 @@ struct Checker {
     }
 
     // Applies one entry's named values onto `state`.
-    bool Apply(const json& entry, const std::string& pointer, DriveControls& state) {
+    bool Apply(const json& entry, const std::string& pointer, CarControls& state) {
         for (auto it = entry.begin(); it != entry.end(); ++it) {
             const std::string& key = it.key();
             std::string at = pointer + "/" + key;
@@ -79,25 +80,23 @@ struct Checker {
 } // namespace
 
 std::optional<DriveScript> DriveScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the file";
+    std::optional<std::string> text = JsonFile::ReadText(path);
+    if (!text) {
+        error = path + ": cannot open the file (missing, not a regular file, or too large)";
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, error);
+    return Parse(*text, path, error);
 }
 
 std::optional<DriveScript> DriveScript::Parse(const std::string& text, const std::string& file,
                                               std::string& error) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = file + ": byte " + std::to_string(e.byte) + ": malformed JSON (" + e.what() + ")";
+    std::string problem;
+    std::optional<json> parsed = JsonFile::Parse(text, problem);
+    if (!parsed) {
+        error = file + ": " + problem;
         return std::nullopt;
     }
+    const json& doc = *parsed;
     Checker check{file, error};
     auto fail = [&](const std::string& pointer, const std::string& message) -> std::optional<DriveScript> {
         check.Fail(pointer, message);
@@ -120,7 +119,7 @@ std::optional<DriveScript> DriveScript::Parse(const std::string& text, const std
         if (!t->is_number() || !std::isfinite(t->get<double>()) || t->get<double>() < 0.0)
             return fail(at + "/t", "expected a time in seconds, 0 or more");
         // Check the values now so the error names the entry as written in the file.
-        DriveControls scratch;
+        CarControls scratch;
         if (!check.Apply(e, at, scratch)) return std::nullopt;
         entries.push_back({t->get<double>(), e});
     }
@@ -128,7 +127,7 @@ std::optional<DriveScript> DriveScript::Parse(const std::string& text, const std
                      [](const Entry& a, const Entry& b) { return a.t < b.t; });
 
     DriveScript script;
-    DriveControls state;
+    CarControls state;
     for (const Entry& e : entries) {
         check.Apply(e.values, "", state);
         script.times_.push_back(e.t);
@@ -137,7 +136,7 @@ std::optional<DriveScript> DriveScript::Parse(const std::string& text, const std
     return script;
 }
 
-DriveControls DriveScript::At(double t) const {
+CarControls DriveScript::At(double t) const {
     // The last entry whose time is not after t.
     auto it = std::upper_bound(times_.begin(), times_.end(), t);
     if (it == times_.begin()) return {};

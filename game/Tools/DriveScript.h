@@ -3,21 +3,12 @@
 //   {"timeline": [{"t": 0.0, "Acceleration": 1.0}, {"t": 8.5, "Acceleration": 0.0, "BrakeReverse": 1.0}]}
 // Each entry sets the values it names from time t on; unnamed values keep their last value (all start at
 // 0/false). Entries are applied in time order (the file's order among equal times).
+#include "game/Scripts/GamePlay/Controls/CarControls.h"
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace crumple {
-
-struct DriveControls {
-    float Acceleration = 0.0f;
-    float BrakeReverse = 0.0f;
-    float Horizontal = 0.0f;
-    float Pitch = 0.0f;
-    bool HandBrake = false;
-    bool Boost = false;
-    bool operator==(const DriveControls&) const = default;
-};
 
 class DriveScript {
 public:
@@ -28,14 +19,14 @@ public:
                                             std::string& error);
 
     // The control values in force at game time `t` (seconds since the scene started).
-    DriveControls At(double t) const;
+    CarControls At(double t) const;
     // Time of the last entry (0 for an empty timeline).
     double Duration() const { return times_.empty() ? 0.0 : times_.back(); }
     size_t size() const { return times_.size(); }
 
 private:
-    std::vector<double> times_;         // sorted
-    std::vector<DriveControls> states_; // the values in force from times_[i] on
+    std::vector<double> times_;       // sorted
+    std::vector<CarControls> states_; // the values in force from times_[i] on
 };
 
 } // namespace crumple

@@ -8,7 +8,7 @@ void ScriptedCarControl::Start() {
     if (auto* car = GetComponent<CarController>()) car->SetCarControl(this);
 }
 
-DriveControls ScriptedCarControl::Now() const {
+CarControls ScriptedCarControl::Controls() const {
     return script_.At(Time::timeSinceLevelLoad());
 }
 

@@ -13,17 +13,11 @@ public:
     void SetScript(DriveScript script) { script_ = std::move(script); }
     const DriveScript& script() const { return script_; }
 
-    float Acceleration() const override { return Now().Acceleration; }
-    float BrakeReverse() const override { return Now().BrakeReverse; }
-    float Horizontal() const override { return Now().Horizontal; }
-    float Pitch() const override { return Now().Pitch; }
-    bool HandBrake() const override { return Now().HandBrake; }
-    bool Boost() const override { return Now().Boost; }
+    CarControls Controls() const override;
 
     void Start() override;
 
 private:
-    DriveControls Now() const;
     DriveScript script_;
 };
 

@@ -7,9 +7,9 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
-#include "game/Scripts/GamePlay/Controls/ICarControl.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
+#include "game/Tools/DirectCarControl.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include <cmath>
 #include <functional>
@@ -20,18 +20,9 @@ namespace crumple::test {
 
 // Control values set by the scenario before each step. Added after the scene loaded, it takes the car back
 // in Start from the player's input the scene bound first.
-class ScenarioControl : public Behaviour, public ICarControl {
+class ScenarioControl : public DirectCarControl {
     CRUMPLE_COMPONENT(ScenarioControl)
 public:
-    float acceleration = 0.0f, brakeReverse = 0.0f, horizontal = 0.0f;
-    bool handBrake = false, boost = false;
-    float Acceleration() const override { return acceleration; }
-    float BrakeReverse() const override { return brakeReverse; }
-    float Horizontal() const override { return horizontal; }
-    float Pitch() const override { return 0.0f; }
-    bool HandBrake() const override { return handBrake; }
-    bool Boost() const override { return boost; }
-    void Release() { acceleration = brakeReverse = horizontal = 0.0f, handBrake = boost = false; }
     void Start() override {
         if (auto* car = GetComponent<CarController>()) car->SetCarControl(this);
     }
@@ -99,7 +90,7 @@ public:
     // Full throttle until the car reaches `speed` (m/s); false when it does not within `seconds`.
     bool AccelerateTo(float speed, float seconds = 30.0f) {
         control->Release();
-        control->acceleration = 1.0f;
+        control->values.Acceleration = 1.0f;
         Run(seconds, [&] { return car->CurrentSpeed() >= speed; });
         return car->CurrentSpeed() >= speed;
     }

@@ -27,7 +27,7 @@ TEST(SedanProvingGround, FullThrottleFromRestReaches100InSixToTenSecondsShifting
     std::vector<Shift> shifts;
     float t = 0.0f;
     pg.car->OnChangeGearAction.Add([&](int g) { shifts.push_back({t, g, pg.car->EngineRPM()}); });
-    pg.control->acceleration = 1.0f;
+    pg.control->values.Acceleration = 1.0f;
     float time100 = pg.Run(
         15.0f, [&] { return pg.car->CurrentSpeed() >= 100.0f * kKph; }, [&] { t += 0.02f; });
     EXPECT_GE(time100, 6.0f);
@@ -62,7 +62,7 @@ TEST(SedanProvingGround, BrakingFrom100WithABSStopsWithin45mWithoutLocking) {
     pg.Place({0.0f, 0.5f, 10.0f}, 0.0f);
     ASSERT_TRUE(pg.AccelerateTo(100.0f * kKph));
     pg.control->Release();
-    pg.control->brakeReverse = 1.0f;
+    pg.control->values.BrakeReverse = 1.0f;
     Vector3 start = pg.position();
     int lockedRun = 0, longestLock = 0, absSteps = 0;
     pg.Run(
@@ -90,7 +90,7 @@ TEST(SedanProvingGround, TopSpeedOnTheStraightIsThatOfASedan) {
     ProvingGround pg;
     ASSERT_TRUE(pg.ok());
     pg.Place({0.0f, 0.5f, 0.0f}, 0.0f);
-    pg.control->acceleration = 1.0f;
+    pg.control->values.Acceleration = 1.0f;
     float top = 0.0f;
     pg.Run(
         80.0f, [&] { return pg.position().z > L::StraightLength; },
@@ -125,9 +125,9 @@ TEST(SedanProvingGround, SteadyCircleOnTheSkidpadHoldsAbout0Point9G) {
             Vector3 aim = c + Vector3(std::cos(angle) * r, 0.0f, std::sin(angle) * r);
             Vector3 local = pg.car->transform()->InverseTransformPoint(aim);
             float bearing = std::atan2(local.x, local.z) * Mathf::Rad2Deg;
-            pg.control->horizontal = Mathf::Clamp(bearing / 12.0f, -1.0f, 1.0f);
+            pg.control->values.Horizontal = Mathf::Clamp(bearing / 12.0f, -1.0f, 1.0f);
             float v = pg.car->CurrentSpeed();
-            pg.control->acceleration = Mathf::Clamp(0.3f * (targetSpeed - v) + 0.15f, 0.0f, 1.0f);
+            pg.control->values.Acceleration = Mathf::Clamp(0.3f * (targetSpeed - v) + 0.15f, 0.0f, 1.0f);
             targetSpeed += 0.2f * ProvingGround::kFrame;
             elapsed += ProvingGround::kFrame;
             float lateral = v * v / std::max(radius, 1.0f);
@@ -157,8 +157,8 @@ TEST(SedanProvingGround, HandBrakeTurnAt50RotatesPast90AndRecovers) {
     float startHeading = pg.heading();
     float turned = 0.0f, previous = startHeading;
     pg.control->Release();
-    pg.control->horizontal = -1.0f;
-    pg.control->handBrake = true;
+    pg.control->values.Horizontal = -1.0f;
+    pg.control->values.HandBrake = true;
     pg.Run(
         2.5f, [&] { return std::fabs(turned) > 120.0f; },
         [&] {
@@ -191,14 +191,14 @@ TEST(SedanProvingGround, PowerOversteerSlidesAndRecovers) {
     ASSERT_TRUE(pg.ok());
     pg.Place({0.0f, 0.5f, 10.0f}, 0.0f);
     ASSERT_TRUE(pg.AccelerateTo(17.0f));
-    pg.control->acceleration = 0.4f;
+    pg.control->values.Acceleration = 0.4f;
     pg.Run(1.0f, {});
     ASSERT_EQ(pg.car->CurrentGear(), 2);
     float slide = 0.0f;
-    pg.control->acceleration = 1.0f;
-    pg.control->horizontal = -1.0f;
+    pg.control->values.Acceleration = 1.0f;
+    pg.control->values.Horizontal = -1.0f;
     pg.Run(0.7f, {}, [&] { slide = std::max(slide, std::fabs(pg.car->VelocityAngle())); });
-    pg.control->horizontal = 0.3f; // counter-steer
+    pg.control->values.Horizontal = 0.3f; // counter-steer
     pg.Run(2.0f, {}, [&] { slide = std::max(slide, std::fabs(pg.car->VelocityAngle())); });
     std::printf("[ measured ] power slide in second gear: %.0f degrees\n", slide);
     EXPECT_GT(slide, 15.0f) << "the tail steps out under power";
@@ -215,7 +215,7 @@ TEST(SedanProvingGround, ParkedOnTheSlopeWithTheHandBrakeStays) {
     ASSERT_TRUE(pg.ok());
     const Vector3 s = L::SlopeCentre;
     float pitch = -std::atan(L::SlopeGrade) * Mathf::Rad2Deg; // nose up the slope
-    pg.control->handBrake = true;
+    pg.control->values.HandBrake = true;
     pg.car->ResetVehicle();
     pg.body()->SetPosition({s.x, s.y + 1.0f, s.z});
     pg.body()->SetRotation(Quaternion::Euler(pitch, 0.0f, 0.0f));
@@ -241,11 +241,11 @@ TEST(SedanProvingGround, FiveMinutesOfRandomInputStayFinite) {
     const int steps = 5 * 60 * 50;
     for (int i = 0; i < steps && bad == 0; ++i) {
         if (t >= nextChange) {
-            pg.control->acceleration = random.value() < 0.6f ? random.value() : 0.0f;
-            pg.control->brakeReverse = random.value() < 0.3f ? random.value() : 0.0f;
-            pg.control->horizontal = random.Range(-1.0f, 1.0f);
-            pg.control->handBrake = random.value() < 0.15f;
-            pg.control->boost = random.value() < 0.1f;
+            pg.control->values.Acceleration = random.value() < 0.6f ? random.value() : 0.0f;
+            pg.control->values.BrakeReverse = random.value() < 0.3f ? random.value() : 0.0f;
+            pg.control->values.Horizontal = random.Range(-1.0f, 1.0f);
+            pg.control->values.HandBrake = random.value() < 0.15f;
+            pg.control->values.Boost = random.value() < 0.1f;
             if (random.value() < 0.05f) pg.car->NextGear();
             if (random.value() < 0.05f) pg.car->PrevGear();
             if (random.value() < 0.02f) pg.car->ResetVehicle();
@@ -305,10 +305,10 @@ TEST(SedanProvingGround, TheSameDriveRunsTheSameWayTwice) {
         Random::InitState(7u); // backfires draw from the shared source
         pg.Run(12.0f, {}, [&] {
             float t = static_cast<float>(telemetry->rows().size()) * ProvingGround::kFrame;
-            pg.control->acceleration = t < 6.0f ? 1.0f : 0.3f;
-            pg.control->horizontal = t > 4.0f ? std::sin(t * 1.7f) : 0.0f;
-            pg.control->handBrake = t > 8.0f && t < 8.6f;
-            pg.control->brakeReverse = t > 10.0f ? 0.8f : 0.0f;
+            pg.control->values.Acceleration = t < 6.0f ? 1.0f : 0.3f;
+            pg.control->values.Horizontal = t > 4.0f ? std::sin(t * 1.7f) : 0.0f;
+            pg.control->values.HandBrake = t > 8.0f && t < 8.6f;
+            pg.control->values.BrakeReverse = t > 10.0f ? 0.8f : 0.0f;
         });
         std::vector<std::string> rows;
         for (const TelemetryRow& r : telemetry->rows())

@@ -1,5 +1,6 @@
 #include "engine/input/InputBindings.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include <gtest/gtest.h>
 
 namespace crumple {
@@ -7,46 +8,13 @@ namespace {
 
 const std::string kShipped = std::string(CRUMPLE_SOURCE_DIR) + "/assets/input/bindings.json";
 
-const AxisBinding* FindAxis(const InputBindings& b, std::string_view name, AxisSource source) {
-    for (const AxisBinding& a : b.axes)
-        if (a.name == name && a.source == source) return &a;
-    return nullptr;
-}
-
-const ButtonBinding* FindButton(const InputBindings& b, std::string_view name) {
-    for (const ButtonBinding& x : b.buttons)
-        if (x.name == name) return &x;
-    return nullptr;
-}
-
-// The built-in fallback and the shipped file must not drift apart.
-TEST(InputBindingsTest, ShippedFileLoadsCleanlyAndMatchesTheBuiltInBindings) {
+TEST(InputBindingsTest, ShippedFileLoadsCleanly) {
     LogCapture log;
-    InputBindings loaded = InputBindings::Load(kShipped);
+    std::optional<InputBindings> loaded = InputBindings::Load(kShipped);
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
-    EXPECT_EQ(loaded, InputBindings::Defaults());
-}
-
-TEST(InputBindingsTest, DefaultsCoverTheCarAndOnFootNames) {
-    InputBindings b = InputBindings::Defaults();
-    for (const char* axis : {"Horizontal", "Vertical", "Steer", "Acceleration", "BrakeReverse", "Pitch",
-                             "DpadX", "DpadY", "Mouse X", "Mouse Y"})
-        EXPECT_TRUE(std::any_of(b.axes.begin(), b.axes.end(), [&](auto& a) { return a.name == axis; }))
-            << axis;
-    for (const char* button :
-         {"NextGear", "PrevGear", "SwitchLights", "SwitchLeftTurnLights", "SwitchRightTurnLights",
-          "SwitchAlarm", "ConnectTrailer", "ResetCar", "RestoreCar", "ChangeView", "HandBrake", "Boost",
-          "EnterExit", "Jump", "Fire1"})
-        EXPECT_NE(FindButton(b, button), nullptr) << button;
-    // The named scheme's keys agree with the fixed-key scheme's defaults.
-    EXPECT_EQ(FindButton(b, "NextGear")->keys.front(), KeyCode::LeftShift);
-    EXPECT_EQ(FindButton(b, "RestoreCar")->keys.front(), KeyCode::F2);
-    EXPECT_EQ(FindButton(b, "Boost")->keys.front(), KeyCode::LeftAlt);
-    EXPECT_EQ(FindAxis(b, "Pitch", AxisSource::Keys)->positive, KeyCode::Keypad8);
-    EXPECT_EQ(FindAxis(b, "Acceleration", AxisSource::Pad)->padAxis, PadAxis::RightTrigger);
-    EXPECT_EQ(FindAxis(b, "BrakeReverse", AxisSource::Pad)->padAxis, PadAxis::LeftTrigger);
-    EXPECT_EQ(FindButton(b, "HandBrake")->keys.back(), KeyCode::JoystickButton0);
-    EXPECT_EQ(FindButton(b, "EnterExit")->keys.back(), KeyCode::JoystickButton3);
+    EXPECT_FALSE(loaded->axes.empty());
+    EXPECT_FALSE(loaded->buttons.empty());
 }
 
 struct BadFile {
@@ -61,13 +29,12 @@ class InputBindingsErrorTest : public ::testing::TestWithParam<BadFile> {};
 TEST_P(InputBindingsErrorTest, NamesFileAndPlaceAndKeepsRunning) {
     const BadFile& c = GetParam();
     LogCapture log;
-    InputBindings b = InputBindings::Parse(c.text, "bindings.json");
+    std::optional<InputBindings> b = InputBindings::Parse(c.text, "bindings.json");
     ASSERT_GE(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains(std::string("bindings.json: ") + c.expectedError, LogLevel::Error))
         << log.lines().front().text;
-    if (c.wholeFileRejected) {
-        EXPECT_EQ(b, InputBindings::Defaults());
-    }
+    EXPECT_EQ(b.has_value(), !c.wholeFileRejected)
+        << "a rejected file gives nothing; the caller keeps its own";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,12 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InputBindingsTest, BadEntriesAreSkippedAndBadValuesFallBackWhileTheRestLoads) {
     LogCapture log;
-    InputBindings b = InputBindings::Parse(R"({"axes": [
+    InputBindings b = *InputBindings::Parse(R"({"axes": [
         {"name": "Steer", "negative": "A", "positive": "D", "sensitivity": "fast", "gravity": 7},
         {"name": "Broken", "type": "joystick"},
         {"name": "Look", "type": "mouse", "axis": "y", "sensitivity": 0.5, "invert": true}],
       "buttons": [{"name": "Go", "keys": ["Spcae", "G"], "padButtons": ["a"]}]})",
-                                           "custom.json");
+                                            "custom.json");
     ASSERT_EQ(b.axes.size(), 2u);
     EXPECT_EQ(b.axes[0].sensitivity, 3.0f); // the field's default
     EXPECT_EQ(b.axes[0].gravity, 7.0f);
@@ -121,11 +88,17 @@ TEST(InputBindingsTest, BadEntriesAreSkippedAndBadValuesFallBackWhileTheRestLoad
     EXPECT_TRUE(log.Contains("custom.json: /axes/1/type", LogLevel::Error));
 }
 
-TEST(InputBindingsTest, MissingFileGivesTheBuiltInBindings) {
+TEST(InputBindingsTest, AnUnusableFileKeepsTheBindingsInForce) {
     LogCapture log;
-    InputBindings b = InputBindings::Load("/nonexistent/bindings.json");
-    EXPECT_EQ(b, InputBindings::Defaults());
+    EXPECT_FALSE(InputBindings::Load("/nonexistent/bindings.json"));
     EXPECT_TRUE(log.Contains("/nonexistent/bindings.json: cannot read", LogLevel::Error));
+
+    InputSystem input(InputOptions{false, false, kShipped});
+    InputBindings shipped = input.bindings();
+    ASSERT_FALSE(shipped.axes.empty());
+    EXPECT_FALSE(input.LoadBindings("/nonexistent/bindings.json"));
+    EXPECT_EQ(input.bindings(), shipped);
+    EXPECT_TRUE(InputSystem().bindings().axes.empty()) << "the engine binds no names of its own";
 }
 
 } // namespace

@@ -145,7 +145,7 @@ TEST_F(ScriptedPlaybackTest, TiltSetsTheAccelerometer) {
 
 // Headless mobile runs press on-screen controls with scripted clicks.
 TEST(ScriptedInputTest, ScriptedClicksAreTouchesInMobileMode) {
-    InputTestRig rig(InputOptions{true, false, {}});
+    InputTestRig rig(InputOptions{true, false, InputTestRig::kShippedBindings});
     rig.input->InstallScript(
         ParseOrFail(R"({"events": [{"t": 0.1, "mouse": "left", "down": true, "x": 50, "y": 60},
                                                         {"t": 0.2, "mouse": "move", "x": 70, "y": 60},

@@ -10,7 +10,8 @@ using testing::InputTestRig;
 // Events are built by hand and handed to the input system as the window's owner forwards them.
 class SdlInputTest : public ::testing::Test {
 protected:
-    explicit SdlInputTest(bool mobile = false) : rig(InputOptions{mobile, false, {}}) {
+    explicit SdlInputTest(bool mobile = false)
+        : rig(InputOptions{mobile, false, InputTestRig::kShippedBindings}) {
         rig.input->SetScreenSize(800, 600);
     }
 

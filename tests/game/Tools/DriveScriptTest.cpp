@@ -14,10 +14,10 @@ TEST(DriveScript, EntriesSetNamedValuesAndTheRestHold) {
         {"t": 9.0, "Horizontal": -0.5, "HandBrake": true}]})",
                                      "drive.json", error);
     ASSERT_TRUE(script) << error;
-    EXPECT_EQ(script->At(-1.0), DriveControls{}) << "before the first entry everything is 0/false";
+    EXPECT_EQ(script->At(-1.0), CarControls{}) << "before the first entry everything is 0/false";
     EXPECT_EQ(script->At(0.0).Acceleration, 1.0f);
     EXPECT_EQ(script->At(8.49).Acceleration, 1.0f);
-    DriveControls late = script->At(100.0);
+    CarControls late = script->At(100.0);
     EXPECT_EQ(late.Acceleration, 0.0f);
     EXPECT_EQ(late.BrakeReverse, 1.0f) << "kept from the 8.5 s entry";
     EXPECT_EQ(late.Horizontal, -0.5f);
@@ -42,7 +42,7 @@ TEST(DriveScript, MalformedFilesNameTheFileAndThePlace) {
         const char* text;
         const char* where;
     } cases[] = {
-        {R"({"timeline": [ {"t": 0, )", "drive.json: byte"},
+        {R"({"timeline": [ {"t": 0, )", "drive.json: line 1, column 25: not valid JSON"},
         {R"([1, 2])", "drive.json: /: "},
         {R"({"timline": []})", "drive.json: /timline: "},
         {R"({"timeline": {}})", "drive.json: /timeline: "},

@@ -26,14 +26,14 @@ void BaseAIControl::Fields(FieldSet<BaseAIControl>& f) {
 }
 
 void BaseAIControl::SetVertical(float v) {
-    _Acceleration = std::max(v, 0.0f);
-    _BrakeReverse = std::max(-v, 0.0f);
+    _Controls.Acceleration = std::max(v, 0.0f);
+    _Controls.BrakeReverse = std::max(-v, 0.0f);
 }
 
 void BaseAIControl::ReleaseControls() {
-    _Horizontal = 0.0f;
-    _Acceleration = 0.0f;
-    _BrakeReverse = 0.0f;
+    _Controls.Horizontal = 0.0f;
+    _Controls.Acceleration = 0.0f;
+    _Controls.BrakeReverse = 0.0f;
 }
 
 void BaseAIControl::Start() {
@@ -59,10 +59,10 @@ void BaseAIControl::BaseStart() {
 
 void BaseAIControl::SetActiveTrigger(AITrigger* trigger) {
     // Leaving or replacing a boost zone ends the boost it started.
-    if (_ActiveTrigger && _Boost && _ActiveTrigger->BoostProbability > 0.0f) _Boost = false;
+    if (_ActiveTrigger && _Controls.Boost && _ActiveTrigger->BoostProbability > 0.0f) _Controls.Boost = false;
     _ActiveTrigger = trigger;
     if (trigger && trigger->BoostProbability > 0.0f && Random::Value() < trigger->BoostProbability)
-        _Boost = true;
+        _Controls.Boost = true;
 }
 
 void BaseAIControl::OnTriggerEnter(Collider& other) {
@@ -90,12 +90,12 @@ void BaseAIControl::StuckCheck(float dt, bool fullReverse) {
     if (Time::time() - _LastReverseTime > BetweenReverseTimeForReset()) {
         // Back up the way the wheels came: reverse throttle, mirrored steering.
         if (fullReverse) {
-            _Acceleration = 0.0f;
-            _BrakeReverse = 1.0f;
+            _Controls.Acceleration = 0.0f;
+            _Controls.BrakeReverse = 1.0f;
         } else {
             SetVertical(-Vertical());
         }
-        _Horizontal = -_Horizontal;
+        _Controls.Horizontal = -_Controls.Horizontal;
         _Reverse = true;
         return;
     }

@@ -40,21 +40,16 @@ public:
     float LookAngleSppedFactor() const { return BaseAIConfig.LookAngleSppedFactor; }
     float SetSteerAngleMultiplayer() const { return BaseAIConfig.SetSteerAngleMultiplayer; }
 
-    // ---- Control values (ICarControl) ----
-    float Acceleration() const override { return _Acceleration; }
-    float BrakeReverse() const override { return _BrakeReverse; }
-    float Horizontal() const override { return _Horizontal; }
-    float Pitch() const override { return _Pitch; }
-    bool HandBrake() const override { return _HandBrake; }
-    bool Boost() const override { return _Boost; }
-    void SetAcceleration(float v) { _Acceleration = v; }
-    void SetBrakeReverse(float v) { _BrakeReverse = v; }
-    void SetHorizontal(float v) { _Horizontal = v; }
-    void SetPitch(float v) { _Pitch = v; }
-    void SetHandBrake(bool v) { _HandBrake = v; }
-    void SetBoost(bool v) { _Boost = v; }
+    // ---- Control values (ICarControl; the single values read through its getters) ----
+    CarControls Controls() const override { return _Controls; }
+    void SetAcceleration(float v) { _Controls.Acceleration = v; }
+    void SetBrakeReverse(float v) { _Controls.BrakeReverse = v; }
+    void SetHorizontal(float v) { _Controls.Horizontal = v; }
+    void SetPitch(float v) { _Controls.Pitch = v; }
+    void SetHandBrake(bool v) { _Controls.HandBrake = v; }
+    void SetBoost(bool v) { _Controls.Boost = v; }
     // The total pedal (always >= 0); writing a signed value sets throttle (+) or brake (-).
-    float Vertical() const { return _Acceleration + _BrakeReverse; }
+    float Vertical() const { return _Controls.Acceleration + _Controls.BrakeReverse; }
     void SetVertical(float v);
     // Pedals and steering to zero (the hand brake and boost are left alone).
     void ReleaseControls();
@@ -100,12 +95,7 @@ protected:
     void BaseStart();
 
 private:
-    float _Acceleration = 0.0f;
-    float _BrakeReverse = 0.0f;
-    float _Horizontal = 0.0f;
-    float _Pitch = 0.0f;
-    bool _HandBrake = false;
-    bool _Boost = false;
+    CarControls _Controls;
     Ref<CarController> _Car;
     int _AiDetectionMask = 0;
     Ref<AITrigger> _ActiveTrigger;

@@ -7,13 +7,10 @@
 #include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/GamePlay/PlayerControl/PlayerController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Scripts/GamePlay/VehicleComponents/Light/CarLighting.h"
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/Exts/ActionExtentions.h"
 #include <cmath>
-#if __has_include("game/Scripts/GamePlay/VehicleComponents/Light/CarLighting.h")
-#include "game/Scripts/GamePlay/VehicleComponents/Light/CarLighting.h"
-#define CRUMPLE_HAS_CAR_LIGHTING 1
-#endif
 
 namespace crumple {
 namespace {
@@ -101,9 +98,7 @@ bool CarControllerInput::Initialize(VehicleController* car) {
     _IsFirstPlayer = true;
     CarController* bound = Car();
     if (!bound) return IsInitialized();
-#ifdef CRUMPLE_HAS_CAR_LIGHTING
     _CarLighting = bound->GetComponent<CarLighting>();
-#endif
     if (!CarKeepsItsDriver(*bound)) bound->SetCarControl(this);
     return IsInitialized();
 }
@@ -126,27 +121,19 @@ void CarControllerInput::PrevGear() {
 }
 
 void CarControllerInput::SwitchLights() {
-#ifdef CRUMPLE_HAS_CAR_LIGHTING
     if (_CarLighting) _CarLighting->SwitchMainLights();
-#endif
 }
 
 void CarControllerInput::SwitchLeftTurnSignal() {
-#ifdef CRUMPLE_HAS_CAR_LIGHTING
     if (_CarLighting) _CarLighting->TurnsEnable(TurnsStates::Left);
-#endif
 }
 
 void CarControllerInput::SwitchRightTurnSignal() {
-#ifdef CRUMPLE_HAS_CAR_LIGHTING
     if (_CarLighting) _CarLighting->TurnsEnable(TurnsStates::Right);
-#endif
 }
 
 void CarControllerInput::SwitchAlarm() {
-#ifdef CRUMPLE_HAS_CAR_LIGHTING
     if (_CarLighting) _CarLighting->TurnsEnable(TurnsStates::Alarm);
-#endif
 }
 
 void CarControllerInput::ConnectTrailer() {
@@ -187,8 +174,8 @@ void CarControllerInput::OnDestroy() {
 
 // The target is read after this step, so new steering reaches Horizontal from the next frame on.
 void CarControllerInput::SmoothSteering() {
-    _Horizontal =
-        Mathf::MoveTowards(_Horizontal, TargetHorizontal, HorizontalChangeSpeed * Time::deltaTime());
+    _Controls.Horizontal =
+        Mathf::MoveTowards(_Controls.Horizontal, TargetHorizontal, HorizontalChangeSpeed * Time::deltaTime());
 }
 
 void CarControllerInput::UpdateViewDelta() {
@@ -271,11 +258,11 @@ bool CarControllerInput::DevelopmentKeys() {
 void CarControllerInput::NamedBindings() {
     UpdateDpad();
     TargetHorizontal = Input::GetAxis(SteerAxis);
-    _Acceleration = Input::GetAxis(AccelerationAxis);
-    _BrakeReverse = Input::GetAxis(BrakeReverseAxis);
-    _Boost = Input::GetButton(BoostButton);
-    _HandBrake = Input::GetButton(HandBrakeButton);
-    _Pitch = Input::GetAxis(PitchAxis);
+    _Controls.Acceleration = Input::GetAxis(AccelerationAxis);
+    _Controls.BrakeReverse = Input::GetAxis(BrakeReverseAxis);
+    _Controls.Boost = Input::GetButton(BoostButton);
+    _Controls.HandBrake = Input::GetButton(HandBrakeButton);
+    _Controls.Pitch = Input::GetAxis(PitchAxis);
 
     if (Input::GetButtonDown(NextGearButton)) NextGear();
     if (Input::GetButtonDown(PrevGearButton)) PrevGear();
@@ -294,11 +281,11 @@ void CarControllerInput::NamedBindings() {
 void CarControllerInput::FixedKeys() {
     TargetHorizontal = Input::GetAxis(HorizontalAxis);
     float vertical = Input::GetAxis(VerticalAxis);
-    _Acceleration = Mathf::Clamp(vertical, 0.0f, 1.0f);
-    _BrakeReverse = -Mathf::Clamp(vertical, -1.0f, 0.0f);
-    _Boost = Input::GetKey(BoostKey);
-    _HandBrake = Input::GetKey(HandBrakeKey);
-    _Pitch = Input::GetKey(PichUpKey) ? 1.0f : (Input::GetKey(PichDownKey) ? -1.0f : 0.0f);
+    _Controls.Acceleration = Mathf::Clamp(vertical, 0.0f, 1.0f);
+    _Controls.BrakeReverse = -Mathf::Clamp(vertical, -1.0f, 0.0f);
+    _Controls.Boost = Input::GetKey(BoostKey);
+    _Controls.HandBrake = Input::GetKey(HandBrakeKey);
+    _Controls.Pitch = Input::GetKey(PichUpKey) ? 1.0f : (Input::GetKey(PichDownKey) ? -1.0f : 0.0f);
 
     if (Input::GetKeyDown(NextGearKey)) NextGear();
     if (Input::GetKeyDown(PrevGearKey)) PrevGear();

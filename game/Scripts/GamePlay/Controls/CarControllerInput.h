@@ -71,24 +71,19 @@ public:
     static void Fields(FieldSet<CarControllerInput>& f);
 
     // ---- ICarControl ----
-    float Acceleration() const override { return _Acceleration; }
-    float BrakeReverse() const override { return _BrakeReverse; }
-    float Horizontal() const override { return _Horizontal; }
-    float Pitch() const override { return _Pitch; }
-    bool HandBrake() const override { return _HandBrake; }
-    bool Boost() const override { return _Boost; }
+    CarControls Controls() const override { return _Controls; }
 
     // ---- Binding ----
     bool Initialize(VehicleController* car) override;
     void Uninitialize() override;
 
     // ---- On-screen controls ----
-    void SetAcceleration(float value) { _Acceleration = value; }
-    void SetBrakeReverse(float value) { _BrakeReverse = value; }
+    void SetAcceleration(float value) { _Controls.Acceleration = value; }
+    void SetBrakeReverse(float value) { _Controls.BrakeReverse = value; }
     void SetSteer(float value) { TargetHorizontal = value; }
-    void SetPitch(float value) { _Pitch = value; }
-    void SetHandBrake(bool value) { _HandBrake = value; }
-    void SetBoost(bool value) { _Boost = value; }
+    void SetPitch(float value) { _Controls.Pitch = value; }
+    void SetHandBrake(bool value) { _Controls.HandBrake = value; }
+    void SetBoost(bool value) { _Controls.Boost = value; }
     void SetViewDelta(Vector2 value) { _ViewDelta = value; }
 
     // ---- Actions ----
@@ -136,13 +131,8 @@ private:
     void FixedKeys();
     void UpdateDpad();
 
-    float _Horizontal = 0.0f;
+    CarControls _Controls;
     float TargetHorizontal = 0.0f; // the steering value Horizontal moves toward
-    float _Acceleration = 0.0f;
-    float _BrakeReverse = 0.0f;
-    float _Pitch = 0.0f;
-    bool _HandBrake = false;
-    bool _Boost = false;
     Vector2 _ViewDelta;
     bool _ManualCameraRotation = false;
     Ref<CarLighting> _CarLighting;

@@ -1,18 +1,24 @@
 #pragma once
-// The control-source contract a car reads every physics step: human input and AI drivers both produce it.
-// Producers keep to the ranges; the contract clamps nothing.
+// The control-source contract a car reads every physics step: human input, scripts, replays and AI drivers
+// all produce a CarControls record. Producers keep to the ranges; the contract clamps nothing.
+#include "game/Scripts/GamePlay/Controls/CarControls.h"
+
 namespace crumple {
 
 class ICarControl {
 public:
     virtual ~ICarControl() = default;
 
-    virtual float Acceleration() const = 0; // throttle, 0..1
-    virtual float BrakeReverse() const = 0; // brake pedal and reverse throttle, 0..1
-    virtual float Horizontal() const = 0;   // steering, -1 full left .. +1 full right
-    virtual float Pitch() const = 0;        // -1..+1, read by motorbikes only
-    virtual bool HandBrake() const = 0;
-    virtual bool Boost() const = 0;
+    // The values in force now; a car calls this once per fixed step.
+    virtual CarControls Controls() const = 0;
+
+    // Single values, for readers outside the car's step (UI, camera, tests).
+    float Acceleration() const { return Controls().Acceleration; }
+    float BrakeReverse() const { return Controls().BrakeReverse; }
+    float Horizontal() const { return Controls().Horizontal; }
+    float Pitch() const { return Controls().Pitch; }
+    bool HandBrake() const { return Controls().HandBrake; }
+    bool Boost() const { return Controls().Boost; }
 };
 
 } // namespace crumple

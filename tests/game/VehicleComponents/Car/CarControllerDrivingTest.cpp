@@ -53,7 +53,7 @@ TEST(CarGearbox, NoTorqueWhileAGearChangeRuns) {
     CarRig rig(o);
     rig.StepSeconds(0.3f);
     rig.car->NextGear();
-    rig.control->acceleration = 1.0f;
+    rig.control->values.Acceleration = 1.0f;
     rig.Step();
     EXPECT_EQ(Rear(rig)->WheelCollider()->motorTorque(), 0.0f);
     EXPECT_EQ(rig.car->CurrentTurbo(), 0.0f) << "the turbo target is 0 during a change";
@@ -65,7 +65,7 @@ TEST(CarGearbox, NoTorqueWhileAGearChangeRuns) {
 TEST(CarGearbox, AutomaticPicksFirstOnThrottleAndUpShiftsNearTheThreshold) {
     CarRig rig;
     rig.StepSeconds(0.3f);
-    rig.control->acceleration = 1.0f;
+    rig.control->values.Acceleration = 1.0f;
     float rpmAtShift = 0.0f;
     rig.car->OnChangeGearAction.Add([&](int g) {
         if (g == 2) rpmAtShift = rig.car->EngineRPM();
@@ -81,7 +81,7 @@ TEST(CarGearbox, AutomaticPicksFirstOnThrottleAndUpShiftsNearTheThreshold) {
 TEST(CarGearbox, ManualShiftOnAnAutomaticIsUndoneOnceTheChangeEnds) {
     CarRig rig;
     rig.StepSeconds(0.3f);
-    rig.control->acceleration = 0.2f;
+    rig.control->values.Acceleration = 0.2f;
     rig.Step();
     ASSERT_EQ(rig.car->CurrentGear(), 1);
     rig.StepSeconds(0.5f);
@@ -99,7 +99,7 @@ TEST(CarGearbox, NoUpShiftWhileAirborne) {
     o.ground = false;
     CarRig rig(o);
     rig.body->SetUseGravity(false);
-    rig.control->acceleration = 1.0f;
+    rig.control->values.Acceleration = 1.0f;
     rig.StepSeconds(2.0f);
     EXPECT_EQ(rig.car->CurrentGear(), 1);
     EXPECT_GT(rig.car->EngineRPM(), rig.car->Engine.RPMToNextGear) << "the free wheels rev the engine";
@@ -114,7 +114,7 @@ TEST(CarGearbox, NoUpShiftWhileTheDriveWheelsSlip) {
     };
     CarRig rig(o);
     rig.StepSeconds(0.3f);
-    rig.control->acceleration = 1.0f;
+    rig.control->values.Acceleration = 1.0f;
     bool shiftedWhileSlipping = false;
     for (int i = 0; i < 150; ++i) {
         bool slipping =
@@ -129,8 +129,8 @@ TEST(CarGearbox, NoUpShiftWhileTheDriveWheelsSlip) {
 TEST(CarBrakes, BothPedalsAtLowSpeedHoldTheCarOnTheUndrivenWheels) {
     CarRig rig;
     rig.StepSeconds(0.3f);
-    rig.control->acceleration = 1.0f;
-    rig.control->brakeReverse = 1.0f;
+    rig.control->values.Acceleration = 1.0f;
+    rig.control->values.BrakeReverse = 1.0f;
     rig.Step(2);
     ASSERT_LT(rig.car->CurrentSpeed(), 5.0f);
     EXPECT_EQ(Rear(rig)->CurrentBrakeTorque(), 0.0f);
@@ -141,8 +141,8 @@ TEST(CarBrakes, BothPedalsAtSpeedBrakeEveryWheel) {
     CarRig rig;
     rig.StepSeconds(0.3f);
     rig.body->SetVelocity({0.0f, 0.0f, 8.0f});
-    rig.control->acceleration = 1.0f;
-    rig.control->brakeReverse = 0.5f;
+    rig.control->values.Acceleration = 1.0f;
+    rig.control->values.BrakeReverse = 0.5f;
     rig.Step();
     ASSERT_GE(rig.car->CurrentSpeed(), 5.0f);
     EXPECT_EQ(Rear(rig)->CurrentBrakeTorque(), 0.5f * Rear(rig)->MaxBrakeTorque);
@@ -151,8 +151,8 @@ TEST(CarBrakes, BothPedalsAtSpeedBrakeEveryWheel) {
 
 TEST(CarBrakes, HandBrakeOverridesTheFootBrake) {
     CarRig rig;
-    rig.control->brakeReverse = 0.4f;
-    rig.control->handBrake = true;
+    rig.control->values.BrakeReverse = 0.4f;
+    rig.control->values.HandBrake = true;
     rig.Step();
     EXPECT_EQ(Rear(rig)->CurrentBrakeTorque(), Rear(rig)->MaxBrakeTorque);
     EXPECT_EQ(Front(rig)->CurrentBrakeTorque(), 0.0f);
@@ -171,7 +171,7 @@ TEST(CarBrakes, ABSReleasesLockingWheels) {
         rig.body->SetVelocity({0.0f, 0.0f, 20.0f});
         rig.car->SetCurrentGear(3);
         rig.Step(); // the car measures its new speed
-        rig.control->brakeReverse = 1.0f;
+        rig.control->values.BrakeReverse = 1.0f;
         int active = 0, lockedSteps = 0;
         for (int i = 0; i < 60 && rig.car->CurrentSpeed() > 3.0f; ++i) {
             rig.Step();
@@ -199,7 +199,7 @@ TEST(CarSteering, SpeedLimitCurveReducesLockAndSteeringSpeed) {
     CarRig rig(o);
     rig.StepSeconds(0.3f);
     rig.body->SetVelocity({0.0f, 0.0f, 30.0f});
-    rig.control->horizontal = 1.0f;
+    rig.control->values.Horizontal = 1.0f;
     rig.Step();
     float firstStep = rig.car->CurrentSteerAngle();
     EXPECT_NEAR(firstStep, 0.4f * 50.0f * 0.02f, 0.1f) << "steering speed × lock factor";
@@ -243,9 +243,9 @@ TEST(CarSteering, StandstillBurnoutSpinsTheCarWithTheSteering) {
     };
     CarRig rig(o);
     rig.StepSeconds(0.3f);
-    rig.control->acceleration = 1.0f;
-    rig.control->brakeReverse = 1.0f;
-    rig.control->horizontal = 1.0f;
+    rig.control->values.Acceleration = 1.0f;
+    rig.control->values.BrakeReverse = 1.0f;
+    rig.control->values.Horizontal = 1.0f;
     rig.Step(5);
     EXPECT_GT(rig.body->angularVelocity().y, 0.05f) << "spun to the right";
 }
@@ -262,7 +262,7 @@ TEST(CarSteering, SteeringWheelModelFollowsTheSteerAngle) {
     };
     CarRig rig(o);
     EXPECT_NEAR(rig.car->SteerWheelStartXAngle, 20.0f, 1e-3f);
-    rig.control->horizontal = 0.5f;
+    rig.control->values.Horizontal = 0.5f;
     rig.StepSeconds(1.0f);
     ASSERT_NEAR(rig.car->CurrentSteerAngle(), 12.5f, 1e-3f);
     EXPECT_TRUE(steerWheel->localRotation() ==

@@ -17,7 +17,7 @@ CarRigOptions Manual() {
 
 TEST(CarEngine, NeutralFullThrottleBouncesOnTheLimiter) {
     CarRig rig(Manual());
-    rig.control->acceleration = 1.0f;
+    rig.control->values.Acceleration = 1.0f;
     float peak = 0.0f;
     int cuts = 0;
     bool wasInCut = false;
@@ -39,7 +39,7 @@ TEST(CarEngine, NeutralFullThrottleBouncesOnTheLimiter) {
 
 TEST(CarEngine, LimiterCutLastsCutOffTimeThenSnapsToTarget) {
     CarRig rig(Manual());
-    rig.control->acceleration = 1.0f;
+    rig.control->values.Acceleration = 1.0f;
     int guard = 0;
     while (!rig.car->InCutOff() && guard++ < 500)
         rig.Step();
@@ -55,8 +55,8 @@ TEST(CarEngine, LimiterCutLastsCutOffTimeThenSnapsToTarget) {
 
 TEST(CarEngine, NeutralWithHandBrakeIdles) {
     CarRig rig(Manual());
-    rig.control->acceleration = 1.0f;
-    rig.control->handBrake = true;
+    rig.control->values.Acceleration = 1.0f;
+    rig.control->values.HandBrake = true;
     rig.StepSeconds(2.0f);
     EXPECT_NEAR(rig.car->EngineRPM(), rig.car->Engine.MinRPM, 1.0f);
     EXPECT_NEAR(rig.car->TargetRPM(), rig.car->Engine.MinRPM, 1e-3f);
@@ -71,7 +71,7 @@ TEST(CarEngine, WheelsTurningAgainstTheGearLetTheEngineRevFreely) {
     rig.Step(3);
     ASSERT_LT(rig.wheels[2]->RPM(), -100.0f);
     float before = rig.car->EngineRPM();
-    rig.control->acceleration = 0.8f;
+    rig.control->values.Acceleration = 0.8f;
     rig.Step();
     // Free target: (rpm + 1000) × throttle, not |wheel rpm| × ratio.
     float wheelBased = std::fabs(rig.wheels[2]->RPM()) * rig.car->AllGearsRatio()[2];
@@ -86,7 +86,7 @@ TEST(CarEngine, BoostLastsItsReserveOnceAndDoublesTorque) {
         car.Engine.EnableBoost = true;
     };
     CarRig rig(o);
-    rig.control->boost = true;
+    rig.control->values.Boost = true;
     float plain = 0.0f;
     int boosted = 0;
     for (int i = 0; i < 200; ++i) {
@@ -121,7 +121,7 @@ TEST(CarEngine, DamagedEngineStartsOnAboutOneAttemptInFour) {
     int starts = 0, attempts = 0;
     rig.car->OnStartEngineAction.Add([&](float) { ++attempts; });
     for (int trial = 0; trial < 400; ++trial) {
-        rig.control->acceleration = 1.0f;
+        rig.control->values.Acceleration = 1.0f;
         rig.Step();
         if (rig.car->EngineIsOn()) {
             ++starts;
@@ -138,7 +138,7 @@ TEST(CarEngine, StartRoutineRampsToIdleOverTheDelay) {
     CarRig rig(o);
     float delays = -1.0f;
     rig.car->OnStartEngineAction.Add([&](float d) { delays = d; });
-    rig.control->acceleration = 1.0f;
+    rig.control->values.Acceleration = 1.0f;
     rig.Step();
     EXPECT_FLOAT_EQ(delays, 0.5f);
     EXPECT_TRUE(rig.car->EngineIsStarting());
@@ -161,11 +161,11 @@ TEST(CarEngine, BlockedControlReadsZeroButStillStartsTheEngine) {
         car.Engine.EnableBoost = true;
     };
     CarRig rig(o);
-    rig.control->acceleration = 1.0f;
-    rig.control->brakeReverse = 0.7f;
-    rig.control->boost = true;
-    rig.control->horizontal = 1.0f;
-    rig.control->handBrake = true;
+    rig.control->values.Acceleration = 1.0f;
+    rig.control->values.BrakeReverse = 0.7f;
+    rig.control->values.Boost = true;
+    rig.control->values.Horizontal = 1.0f;
+    rig.control->values.HandBrake = true;
     rig.Step(2);
     EXPECT_TRUE(rig.car->EngineIsOn());
     EXPECT_EQ(rig.car->CurrentAcceleration(), 0.0f);
@@ -194,10 +194,38 @@ TEST(CarEngine, DestroyedControlSourceReadsAsNone) {
     EXPECT_EQ(rig.car->CurrentAcceleration(), 0.0f);
 }
 
+// A source that counts its reads and changes its answer on every read: a car that read it more than once
+// per step would see two different records within one step.
+class CountingControl : public Behaviour, public ICarControl {
+    CRUMPLE_COMPONENT(CountingControl)
+public:
+    CarControls Controls() const override {
+        ++reads;
+        CarControls c;
+        c.Acceleration = reads % 2 ? 1.0f : 0.0f;
+        c.Horizontal = reads % 2 ? 1.0f : -1.0f;
+        return c;
+    }
+    mutable int reads = 0;
+};
+
+TEST(CarEngine, TheControlSourceIsSampledOncePerFixedStep) {
+    CarRig rig;
+    auto* counting = rig.car->gameObject()->AddComponent<CountingControl>();
+    rig.car->SetCarControl(counting);
+    for (int step = 1; step <= 5; ++step) {
+        rig.Step(1);
+        EXPECT_EQ(counting->reads, step);
+        const CarControls& seen = rig.car->Controls();
+        EXPECT_EQ(seen.Acceleration, step % 2 ? 1.0f : 0.0f);
+        EXPECT_EQ(rig.car->HorizontalControl(), seen.Horizontal) << "every reader sees the one record";
+    }
+}
+
 TEST(CarEngine, AutomaticReverseSwapsThePedals) {
     CarRig rig;
     rig.StepSeconds(0.5f);
-    rig.control->brakeReverse = 1.0f;
+    rig.control->values.BrakeReverse = 1.0f;
     rig.StepSeconds(0.1f);
     ASSERT_EQ(rig.car->CurrentGear(), -1) << "holding the brake at a standstill selects reverse";
     EXPECT_EQ(rig.car->CurrentAcceleration(), 1.0f) << "the brake/reverse pedal drives in reverse";
@@ -205,8 +233,8 @@ TEST(CarEngine, AutomaticReverseSwapsThePedals) {
     rig.StepSeconds(1.5f);
     EXPECT_LT(Vector3::Dot(rig.body->velocity(), rig.car->transform()->forward()), -1.0f)
         << "drives backwards";
-    rig.control->brakeReverse = 0.0f;
-    rig.control->acceleration = 0.6f;
+    rig.control->values.BrakeReverse = 0.0f;
+    rig.control->values.Acceleration = 0.6f;
     rig.Step();
     EXPECT_EQ(rig.car->CurrentBrake(), 0.6f) << "the accelerator brakes in reverse";
     EXPECT_EQ(rig.car->CurrentAcceleration(), 0.0f);
@@ -222,7 +250,7 @@ TEST(CarEngine, ACarWithoutDriveWheelsIsReportedAndDeliversNoTorque) {
     CarRig rig(o);
     EXPECT_TRUE(log.Contains("[TestCar] CarController without drive wheels", LogLevel::Error));
     EXPECT_EQ(rig.car->MaxMotorTorque(), 0.0f) << "instead of a division by zero";
-    rig.control->acceleration = 1.0f;
+    rig.control->values.Acceleration = 1.0f;
     rig.StepSeconds(1.0f);
     EXPECT_TRUE(std::isfinite(rig.car->EngineRPM()));
     EXPECT_LT(rig.car->CurrentSpeed(), 0.1f);
@@ -235,13 +263,13 @@ TEST(CarEngine, TurboSpoolsWithRevsUnderThrottleAndBlowsOffWithout) {
         car.Engine.EnableTurbo = true;
     };
     CarRig rig(o);
-    rig.control->acceleration = 1.0f;
+    rig.control->values.Acceleration = 1.0f;
     rig.StepSeconds(1.5f); // neutral: the engine revs to the limiter
     float spooled = rig.car->CurrentTurbo();
     EXPECT_GT(spooled, 0.5f);
     EXPECT_LE(spooled, 1.0f);
     EXPECT_NEAR(rig.car->CurrentMotorTorque(), 1.0f + spooled * rig.car->Engine.TurboAdditionalTorque, 1e-4f);
-    rig.control->acceleration = 0.1f; // below the turbo's throttle threshold
+    rig.control->values.Acceleration = 0.1f; // below the turbo's throttle threshold
     rig.Step();
     // Falls by the fraction TurboDecreaseSpeed × step (20 %) of the way to 0.
     EXPECT_NEAR(rig.car->CurrentTurbo(), spooled * 0.8f, 1e-4f);
@@ -263,7 +291,7 @@ TEST(CarEngine, BackfireChanceFollowsTheProbability) {
 
 TEST(CarEngine, ResetSelectsNeutralAtIdleAndKeepsTheEngineOn) {
     CarRig rig;
-    rig.control->acceleration = 1.0f;
+    rig.control->values.Acceleration = 1.0f;
     rig.StepSeconds(2.0f);
     ASSERT_GT(rig.car->CurrentGear(), 0);
     int lastGear = -99;

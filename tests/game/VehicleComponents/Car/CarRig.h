@@ -11,28 +11,17 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
-#include "game/Scripts/GamePlay/Controls/ICarControl.h"
 #include "game/Scripts/GamePlay/GroundDetection/GroundDetection.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
+#include "game/Tools/DirectCarControl.h"
 #include <functional>
 #include <memory>
 
 namespace crumple::test {
 
 // A control source whose six values the test sets directly.
-class TestControl : public Behaviour, public ICarControl {
-    CRUMPLE_COMPONENT(TestControl)
-public:
-    float acceleration = 0.0f, brakeReverse = 0.0f, horizontal = 0.0f, pitch = 0.0f;
-    bool handBrake = false, boost = false;
-    float Acceleration() const override { return acceleration; }
-    float BrakeReverse() const override { return brakeReverse; }
-    float Horizontal() const override { return horizontal; }
-    float Pitch() const override { return pitch; }
-    bool HandBrake() const override { return handBrake; }
-    bool Boost() const override { return boost; }
-};
+using TestControl = DirectCarControl;
 
 inline MeshPtr BoxMesh(Vector3 size) {
     auto mesh = std::make_shared<Mesh>("box");

@@ -34,6 +34,7 @@ void CarController::Awake() {
 }
 
 void CarController::FixedUpdate() {
+    SampleControls();
     VehicleController::FixedUpdate();
     float dt = Time::fixedDeltaTime();
     EngineStep(dt);
@@ -65,15 +66,22 @@ void CarController::SetCarControl(ICarControl* control) {
     _CarControl.life = object ? object->life() : nullptr;
 }
 
-float CarController::HorizontalControl() const {
+void CarController::SampleControls() {
     ICarControl* control = CarControl();
-    if (!control || BlockControl) return 0.0f;
-    return control->Horizontal();
+    _SampledControls = control ? control->Controls() : CarControls{};
+}
+
+const CarControls& CarController::Controls() const {
+    static const CarControls kReleased;
+    return BlockControl ? kReleased : _SampledControls;
+}
+
+float CarController::HorizontalControl() const {
+    return Controls().Horizontal;
 }
 
 bool CarController::InHandBrake() const {
-    ICarControl* control = CarControl();
-    return control && control->HandBrake() && !BlockControl;
+    return Controls().HandBrake;
 }
 
 void CarController::ResetVehicle() {

@@ -9,6 +9,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/Transform.h"
+#include "game/Scripts/GamePlay/Controls/CarControls.h"
 #include "game/Scripts/GamePlay/Damage/DamageableObject.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/EngineConfig.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/GearboxConfig.h"
@@ -49,6 +50,11 @@ public:
     // None when unset or when the source's object has been destroyed.
     ICarControl* CarControl() const;
     void SetCarControl(ICarControl* control);
+    // The record sampled at the top of this fixed step (all released while BlockControl is set, or with
+    // no source); every part of the step reads it, never the source.
+    const CarControls& Controls() const;
+    // The record as the source gave it, BlockControl ignored (a blocked car still starts on throttle).
+    const CarControls& SampledControls() const { return _SampledControls; }
     float HorizontalControl() const;
     bool InHandBrake() const;
 
@@ -131,6 +137,7 @@ public:
 private:
     // Creation.
     void FindControlSource();
+    void SampleControls();
     void CreateGearbox();
     void CreateEngine();
     void CreateSteering();
@@ -174,6 +181,7 @@ private:
         ControlSource& operator=(const ControlSource&) { return *this; }
     };
     ControlSource _CarControl;
+    CarControls _SampledControls;
 
     bool _EngineIsOn = false;
     float _EngineRPM = 0.0f;

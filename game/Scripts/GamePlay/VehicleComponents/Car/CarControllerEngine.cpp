@@ -4,7 +4,6 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Time.h"
-#include "game/Scripts/GamePlay/Controls/ICarControl.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
 
@@ -76,21 +75,15 @@ void CarController::EngineOffStep() {
     _CurrentBrake = 0.0f;
     _CurrentAcceleration = 0.0f;
     // Starting ignores BlockControl: a blocked car's engine still comes to life on throttle.
-    ICarControl* control = CarControl();
-    if (control && control->Acceleration() > kStartThrottle) StartEngine();
+    if (_SampledControls.Acceleration > kStartThrottle) StartEngine();
 }
 
 void CarController::ReadPedals() {
-    ICarControl* control = CarControl();
-    if (!control || BlockControl) {
-        _CurrentAcceleration = 0.0f;
-        _CurrentBrake = 0.0f;
-        return;
-    }
+    const CarControls& controls = Controls();
     // In automatic reverse the brake/reverse pedal drives and the accelerator brakes.
     bool swap = IsLocalVehicle() && Gearbox.AutomaticGearBox && _CurrentGear < 0;
-    _CurrentAcceleration = swap ? control->BrakeReverse() : control->Acceleration();
-    _CurrentBrake = swap ? control->Acceleration() : control->BrakeReverse();
+    _CurrentAcceleration = swap ? controls.BrakeReverse : controls.Acceleration;
+    _CurrentBrake = swap ? controls.Acceleration : controls.BrakeReverse;
 }
 
 void CarController::UpdateTractionControl() {
@@ -159,8 +152,7 @@ void CarController::UpdateTurbo(float dt) {
 }
 
 void CarController::UpdateBoost(float dt) {
-    ICarControl* control = CarControl();
-    _InBoost = Engine.EnableBoost && control && control->Boost() && _BoostAmount > 0.0f && !BlockControl;
+    _InBoost = Engine.EnableBoost && Controls().Boost && _BoostAmount > 0.0f;
     if (_InBoost) _BoostAmount = std::max(0.0f, _BoostAmount - dt);
 }
 

@@ -2,6 +2,7 @@
 // game-pad cross edges, the phone's gate for on-screen controls, the manual-rotation flag, and which
 // control sources the input takes over.
 #include "engine/core/Log.h"
+#include "engine/input/InputBindings.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Time.h"
 #include "game/Scripts/GamePlay/AI/DriftAIControl.h"
@@ -9,6 +10,7 @@
 #include "game/Scripts/GamePlay/AI/RaceAIControl.h"
 #include "game/Scripts/GamePlay/GameController.h"
 #include "tests/game/Scripts/GamePlay/PlayerControl/PlayerTestWorld.h"
+#include <algorithm>
 #include <vector>
 
 namespace crumple::test {
@@ -273,6 +275,31 @@ TEST(CarControllerInput, DestroyingTheInputRaisesItsEventAndTheCarReadsNoSource)
     rig.world.Step();
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(rig.car->CarControl(), nullptr);
+}
+
+// The engine binds no names: every axis and button the player's input asks for must be in the shipped file.
+TEST(CarControllerInput, TheShippedBindingsNameEveryAxisAndButtonTheInputReads) {
+    std::optional<InputBindings> shipped =
+        InputBindings::Load(CRUMPLE_SOURCE_DIR "/assets/input/bindings.json");
+    ASSERT_TRUE(shipped);
+    auto hasAxis = [&](const std::string& name) {
+        return std::any_of(shipped->axes.begin(), shipped->axes.end(),
+                           [&](auto& a) { return a.name == name; });
+    };
+    auto hasButton = [&](const std::string& name) {
+        return std::any_of(shipped->buttons.begin(), shipped->buttons.end(),
+                           [&](auto& b) { return b.name == name; });
+    };
+    CarControllerInput in;
+    for (const std::string& axis :
+         {in.HorizontalAxis, in.VerticalAxis, in.SteerAxis, in.AccelerationAxis, in.BrakeReverseAxis,
+          in.PitchAxis, in.DpadX, in.DpadY, in.MouseX, in.MouseY})
+        EXPECT_TRUE(hasAxis(axis)) << axis;
+    for (const std::string& button :
+         {in.NextGearButton, in.PrevGearButton, in.SwitchLightsButton, in.SwitchLeftTurnLightsButton,
+          in.SwitchRightTurnLightsButton, in.SwitchAlarmButton, in.ConnectTrailerButton, in.ResetCarButton,
+          in.RestoreCarButton, in.ChangeViewButton, in.HandBrakeButton, in.BoostButton, in.EnterExitButton})
+        EXPECT_TRUE(hasButton(button)) << button;
 }
 
 } // namespace

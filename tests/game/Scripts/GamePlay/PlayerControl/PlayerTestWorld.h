@@ -103,12 +103,11 @@ public:
 // A control source that is no route driver: the player's input takes its car over.
 class TestDriver : public Behaviour, public ICarControl {
 public:
-    float Acceleration() const override { return 0.5f; }
-    float BrakeReverse() const override { return 0.0f; }
-    float Horizontal() const override { return 0.0f; }
-    float Pitch() const override { return 0.0f; }
-    bool HandBrake() const override { return false; }
-    bool Boost() const override { return false; }
+    CarControls Controls() const override {
+        CarControls c;
+        c.Acceleration = 0.5f;
+        return c;
+    }
 };
 class TestPursuitDriver : public TestDriver {
     CRUMPLE_COMPONENT(TestPursuitDriver)

@@ -1,4 +1,4 @@
-#include "engine/render/TestScene.h"
+#include "game/Tools/TestScene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFactory.h"
@@ -8,6 +8,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "game/Tools/CarBodyGenerator.h"
 #include <cmath>
 
 namespace crumple {
@@ -39,7 +40,7 @@ Color Hsv(float h, float s, float v) {
 
 GameObject* TestScene::BuildCar(Scene& scene, const std::string& name, float hue) {
     CarBodySettings settings;
-    CarBodyMeshes car = MeshFactory::CarBody(settings);
+    CarBodyMeshes car = CarBodyGenerator::Build(settings);
     auto paint = Paint(name + " Paint", Hsv(hue, 0.75f, 0.85f), 0.7f);
     auto glass = Paint("Glass", Color(0.12f, 0.16f, 0.22f, 0.75f), 0.9f);
     glass->blendMode = BlendMode::Transparent;

@@ -2,10 +2,10 @@
 // context (no driver at all) the test is reported as skipped, not passed.
 #include "engine/render/GlBackend.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/TestScene.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/Tools/TestScene.h"
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
