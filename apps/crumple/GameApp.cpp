@@ -108,7 +108,7 @@ bool GameApp::AddRenderer(Engine& engine) {
         WindowOptions window;
         window.hidden = options_.screenshot.has_value() || options_.headless;
         window.vsync = !options_.fpsReport;
-        window.msaaSamples = QualitySettings::current().msaaSamples;
+        window.msaaSamples = 0; // the renderer multisamples into its own target, as the quality level says
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
