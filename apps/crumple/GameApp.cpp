@@ -17,6 +17,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/UISystem.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/AIRaceSetup.h"
+#include "game/Tools/Autopilot.h"
 #include "game/Tools/CarTelemetry.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include "game/Tools/TestScene.h"
@@ -65,6 +67,12 @@ int GameApp::Run() {
     if (!CloseOutputs()) status = status ? status : 1;
     if (recording_) recording_->Close();
     Finish(engine);
+    // A run that asked for the autopilot and never had it drive has failed (the log says why).
+    if (options_.autopilot) {
+        Autopilot* autopilot = autopilot_.get();
+        Log::Info("{0}", autopilot ? autopilot->Summary() : std::string("Autopilot: did not drive"));
+        if (status == 0 && (!autopilot || !autopilot->attached())) status = 1;
+    }
     return status;
 }
 
@@ -170,6 +178,22 @@ bool GameApp::InstallScriptedSources(Engine& engine) {
     if (options_.input && !engine.GetSystem<InputSystem>()->LoadScript(*options_.input)) return false;
     std::string error;
     if (!ScriptedDriveSetup::Install(options_.drive, options_.telemetry, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    return InstallAI(engine);
+}
+
+bool GameApp::InstallAI(Engine& engine) {
+    std::string error;
+    if (options_.aiCars && !AIRaceSetup::SetRaceCars(*options_.aiCars, options_.autopilot ? 1 : 0, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    // The autopilot takes the player's car on its first physics step, once the scene has bound the player.
+    if (options_.autopilot)
+        autopilot_ = engine.activeScene().CreateGameObject("Autopilot")->AddComponent<Autopilot>();
+    if (options_.telemetryAll && !AIRaceSetup::RecordEveryCar(*options_.telemetryAll, error)) {
         Log::Error("{0}", error);
         return false;
     }
