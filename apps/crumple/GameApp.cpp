@@ -16,7 +16,10 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/UISystem.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/AIRaceSetup.h"
+#include "game/Tools/Autopilot.h"
 #include "game/Tools/CarTelemetry.h"
 #include "game/Tools/LevelResults.h"
 #include "game/Tools/ScriptedDriveSetup.h"
@@ -70,6 +73,12 @@ int GameApp::Run() {
     if (recording_) recording_->Close();
     if (!WriteResults(engine)) status = status ? status : 1;
     Finish(engine);
+    // A run that asked for the autopilot and never had it drive has failed (the log says why).
+    if (options_.autopilot) {
+        Autopilot* autopilot = autopilot_.get();
+        Log::Info("{0}", autopilot ? autopilot->Summary() : std::string("Autopilot: did not drive"));
+        if (status == 0 && (!autopilot || !autopilot->attached())) status = 1;
+    }
     return status;
 }
 
@@ -92,6 +101,7 @@ void GameApp::ApplyQuality() {
 bool GameApp::AddSystems(Engine& engine) {
     engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
+    engine.AddSystem(std::make_unique<UISystem>()); // after input: its events read this frame's pointers
     engine.AddSystem(std::make_unique<PhysicsWorld>());
     engine.AddSystem(std::make_unique<LocalAdvertisingService>());
     if (options_.results) engine.AddSystem(std::make_unique<LevelResults>());
@@ -115,7 +125,7 @@ bool GameApp::AddRenderer(Engine& engine) {
         WindowOptions window;
         window.hidden = options_.screenshot.has_value() || options_.headless;
         window.vsync = !options_.fpsReport;
-        window.msaaSamples = QualitySettings::current().msaaSamples;
+        window.msaaSamples = 0; // the renderer multisamples into its own target, as the quality level says
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
@@ -184,6 +194,22 @@ bool GameApp::InstallScriptedSources(Engine& engine) {
     if (options_.input && !engine.GetSystem<InputSystem>()->LoadScript(*options_.input)) return false;
     std::string error;
     if (!ScriptedDriveSetup::Install(options_.drive, options_.telemetry, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    return InstallAI(engine);
+}
+
+bool GameApp::InstallAI(Engine& engine) {
+    std::string error;
+    if (options_.aiCars && !AIRaceSetup::SetRaceCars(*options_.aiCars, options_.autopilot ? 1 : 0, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    // The autopilot takes the player's car on its first physics step, once the scene has bound the player.
+    if (options_.autopilot)
+        autopilot_ = engine.activeScene().CreateGameObject("Autopilot")->AddComponent<Autopilot>();
+    if (options_.telemetryAll && !AIRaceSetup::RecordEveryCar(*options_.telemetryAll, error)) {
         Log::Error("{0}", error);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// `crumple --validate`: loads every scene and template under the assets root headless and reports every
-// error; the status is non-zero when there was any.
+// `crumple --validate`: loads everything the game reads under the assets root (scenes, templates, settings,
+// bindings, meshes, terrains, drive files) headless and reports every error; the status is non-zero when
+// there was any. A new kind of asset file gets its loader called here too.
 #include <memory>
 #include <string>
 
@@ -21,11 +22,13 @@ private:
     void LoadTemplates();
     void LoadSettingsAssets();
     void LoadBindings();
+    void LoadFolderAssets(); // meshes, terrains, drive files
 
     std::string root_;
     int scenes_ = 0;
     int templates_ = 0;
     int records_ = 0;
+    int files_ = 0;
 };
 
 } // namespace crumple

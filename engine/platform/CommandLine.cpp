@@ -36,7 +36,8 @@ std::string CommandLine::Usage() {
            "               [--screenshot FILE] [--drive FILE.json] [--input FILE.json] [--autopilot]\n"
            "               [--telemetry FILE.csv] [--record-audio FILE.wav] [--results FILE.json]\n"
            "               [--mobile] [--validate] [--demo]\n"
-           "               [--log FILE] [--assets DIR] [--quality low|medium|high] [--fps-report]\n";
+           "               [--log FILE] [--assets DIR] [--quality low|medium|high] [--fps-report]\n"
+           "               [--telemetry-all DIR] [--ai-cars N]\n";
 }
 
 namespace {
@@ -50,6 +51,7 @@ const std::map<std::string, std::string> kRanges = {
     {"--fixed-frame", "seconds from 0.0001 to 1"},
     {"--frames", "a whole number from 0 to 86400000"},
     {"--seconds", "game seconds from 0 to 604800"},
+    {"--ai-cars", "a whole number from 0 to 64"},
 };
 } // namespace
 
@@ -78,6 +80,14 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         {"--telemetry", text(cl.telemetry)},
         {"--record-audio", text(cl.recordAudio)},
         {"--results", text(cl.results)},
+        {"--telemetry-all", text(cl.telemetryAll)},
+        {"--ai-cars",
+         [&](const std::string& v) {
+             long n;
+             if (!parseLong(v, n) || n < 0 || n > CommandLine::MaxAiCars) return false;
+             cl.aiCars = static_cast<int>(n);
+             return true;
+         }},
         {"--log", text(cl.log)},
         {"--assets", text(cl.assets)},
         {"--quality",
