@@ -2,11 +2,16 @@
 // Runs the game: builds the engine and its subsystems, opens the start scene and drives the frame loop.
 #include "engine/core/Vector3.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/platform/FrameTimeReport.h"
+#include "engine/scene/Object.h"
+#include <memory>
 
 namespace crumple {
 
 class Engine;
 class GlBackend;
+class WavWriter;
+class Autopilot;
 
 class GameApp {
 public:
@@ -15,21 +20,35 @@ public:
 
 private:
     // Each step is filled in as the subsystems land.
-    void AddSystems(Engine& engine); // physics, rendering, audio, input
+    // Physics, rendering, audio, input; false when a picture was asked for and no GL context can be had.
+    bool AddSystems(Engine& engine);
+    bool CheckStartScene(); // false (exit status 2, the scenes listed) when --scene names no scene
+    void ApplyQuality();    // --quality, else the stored "Quality" choice
     bool OpenStartScene(Engine& engine);
     // --drive, --input, --telemetry, --autopilot; false (exit status 2) when a script cannot be used.
     bool InstallScriptedSources(Engine& engine);
+    // --ai-cars, --autopilot, --telemetry-all.
+    bool InstallAI(Engine& engine);
     int RunFrames(Engine& engine);
-    void Finish(Engine& engine); // screenshot, telemetry flush, demo summary
+    // Ends every output file; false when one of them could not be written (reported).
+    bool CloseOutputs();
+    bool WriteResults(Engine& engine); // --results; false when the file cannot be written
+    void Finish(Engine& engine);       // screenshot, telemetry flush, demo summary
 
     void PrepareDemo(); // fills in the demo's drive, telemetry and screenshot when --demo is set
-    void AddRenderer(Engine& engine);
+    bool AddRenderer(Engine& engine);
+    // The sound device, the loopback recorder (--record-audio) or the silent twin; false when a recording
+    // was asked for and cannot be made.
+    bool AddAudio(Engine& engine);
     void PumpWindowEvents(Engine& engine);
 
     CommandLine options_;
     GlBackend* gl_ = nullptr; // owned by the render system; null when headless
     Vector3 demoStart_;       // where the demo car started
     bool screenshotWritten_ = false;
+    FrameTimeReport frameTimes_;           // --fps-report
+    std::shared_ptr<WavWriter> recording_; // --record-audio; fed by the loopback back-end
+    Ref<Autopilot> autopilot_;
 };
 
 } // namespace crumple

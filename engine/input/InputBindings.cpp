@@ -205,14 +205,13 @@ std::optional<InputBindings> InputBindings::Load(const std::string& path) {
 
 std::optional<InputBindings> InputBindings::Parse(const std::string& text, const std::string& fileName) {
     BindingsReader reader(fileName);
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Log::Error("{0}: {1}: not valid JSON ({2}); keeping the current bindings", fileName,
-                   JsonPlace::LineColumn(text, e.byte), JsonPlace::ParseErrorDetail(e.what()));
+    std::string problem;
+    std::optional<json> parsed = JsonFile::Parse(text, problem);
+    if (!parsed) {
+        Log::Error("{0}: {1}; keeping the current bindings", fileName, problem);
         return std::nullopt;
     }
+    json& root = *parsed;
     if (!root.is_object()) {
         reader.Fail("", "expected an object with \"axes\" and \"buttons\"; keeping the current bindings");
         return std::nullopt;

@@ -206,14 +206,13 @@ std::optional<ScriptedInput> ScriptedInput::Load(const std::string& path) {
 }
 
 std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const std::string& fileName) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Log::Error("{0}: {1}: not valid JSON ({2})", fileName, JsonPlace::LineColumn(text, e.byte),
-                   JsonPlace::ParseErrorDetail(e.what()));
+    std::string problem;
+    std::optional<json> parsed = JsonFile::Parse(text, problem);
+    if (!parsed) {
+        Log::Error("{0}: {1}", fileName, problem);
         return std::nullopt;
     }
+    const json& root = *parsed;
     if (!root.is_object() || !root.contains("events") || !root["events"].is_array()) {
         Log::Error("{0}: /events: expected {{\"events\": [...]}}", fileName);
         return std::nullopt;
@@ -222,7 +221,10 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
     ScriptedInput script;
     const json& events = root["events"];
     for (size_t i = 0; i < events.size(); ++i)
-        if (auto ev = reader.Read(events[i], JsonPlace::Child("/events", i))) script.events_.push_back(*ev);
+        if (auto ev = reader.Read(events[i], JsonPlace::Child("/events", i)))
+            script.events_.push_back(*ev);
+        else
+            ++script.skipped_;
     std::stable_sort(script.events_.begin(), script.events_.end(),
                      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.t < b.t; });
     return script;

@@ -1,5 +1,6 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/scene/JsonPlace.h"
 #include <cerrno>
 #include <cfloat>
@@ -44,13 +45,6 @@ bool validUtf8(const std::string& text) {
 
 std::string pointerTo(const char* section, const std::string& key) {
     return JsonPlace::Child(JsonPlace::Child("", section), key);
-}
-
-// The library's messages start with "[json.exception.parse_error.101] "; the rest says where and what.
-std::string parseProblem(const json::parse_error& e) {
-    std::string what = e.what();
-    auto end = what.find("] ");
-    return end == std::string::npos ? what : what.substr(end + 2);
 }
 
 bool readAll(int fd, std::string& out, int& err) {
@@ -295,6 +289,14 @@ void KeyValueStore::Load() {
     bool read = fd >= 0 && readAll(fd, text, err);
     if (fd >= 0) ::close(fd);
     if (!read) {
+        // A regular file we cannot read is kept under a new name, like a damaged one, so the next start
+        // works again; anything else at that path (a folder) is not ours to move.
+        std::error_code ec;
+        if (fs::is_regular_file(file_, ec)) {
+            MoveAside(errorText(err));
+            unreadable_ = fs::exists(file_, ec);
+            return;
+        }
         Log::Error(
             "Key-value store \"{0}\" could not be read: {1}; using defaults and leaving the file untouched",
             file_.string(), errorText(err));
@@ -309,13 +311,9 @@ void KeyValueStore::Load() {
 }
 
 bool KeyValueStore::Parse(const std::string& text, std::string& problem) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        problem = parseProblem(e);
-        return false;
-    }
+    std::optional<json> parsed = JsonFile::Parse(text, problem);
+    if (!parsed) return false;
+    const json& root = *parsed;
     if (!root.is_object()) {
         problem = "the top level is not an object";
         return false;

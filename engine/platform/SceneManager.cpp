@@ -3,7 +3,9 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 namespace crumple {
 
@@ -36,6 +38,13 @@ void SceneManager::LoadScene(const std::string& name) {
 Scene& SceneManager::GetActiveScene() {
     return Engine::Current().activeScene();
 }
+void SceneManager::ReloadActiveScene() {
+    Scene& active = GetActiveScene();
+    if (active.buildIndex() >= 0)
+        LoadScene(active.buildIndex());
+    else
+        LoadScene(active.name());
+}
 int SceneManager::sceneCountInBuildSettings() {
     return Get().sceneCount();
 }
@@ -49,6 +58,34 @@ int SceneManager::BuildIndexOf(std::string_view name) const {
     for (std::size_t i = 0; i < scenes.size(); ++i)
         if (!scenes[i].name.empty() && scenes[i].name == name) return static_cast<int>(i);
     return -1;
+}
+
+bool SceneManager::Exists(const std::string& spec) const {
+    int index = 0;
+    if (ParseIndex(spec, index)) return index >= 0 && index < sceneCount();
+    if (BuildIndexOf(spec) >= 0) return true;
+    std::string error;
+    return AssetDatabase::Current().Resolve(ScenePathFor(spec), error) &&
+           AssetDatabase::Current().Exists(ScenePathFor(spec));
+}
+
+std::vector<std::string> SceneManager::SceneNames() const {
+    std::vector<std::string> out;
+    const auto& scenes = AssetDatabase::Current().buildScenes();
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        out.push_back(std::to_string(i) + " " + scenes[i].name);
+    std::string error;
+    auto dir = AssetDatabase::Current().Resolve("scenes", error);
+    std::vector<std::string> extra;
+    std::error_code ec;
+    if (dir)
+        for (const auto& entry : std::filesystem::directory_iterator(*dir, ec)) {
+            std::string name = entry.path().stem().string();
+            if (entry.path().extension() == ".json" && BuildIndexOf(name) < 0) extra.push_back(name);
+        }
+    std::sort(extra.begin(), extra.end());
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
 }
 
 bool SceneManager::Known(int buildIndex) const {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace crumple {
 
@@ -22,6 +23,8 @@ public:
     static void LoadScene(const std::string& name);
     static Scene& GetActiveScene();
     static int sceneCountInBuildSettings();
+    // Loads the active scene again: by build index, or by name when it is not in the build list.
+    static void ReloadActiveScene();
 
     // Requests a load at the end of the frame; false (nothing requested) when the scene is unknown.
     bool Request(int buildIndex);
@@ -37,6 +40,10 @@ public:
     std::unique_ptr<Scene> Read(const std::string& name, int* errorCount = nullptr) const;
 
     int sceneCount() const;
+    // Whether "N" or "NAME" names a scene that exists (in the build list or as scenes/NAME.json); silent.
+    bool Exists(const std::string& spec) const;
+    // Every scene that can be opened: "N Name" for the build list, then the other scene files by name.
+    std::vector<std::string> SceneNames() const;
     // Build index of a scene in the build list by name, -1 when it is not in the list.
     int BuildIndexOf(std::string_view name) const;
 

@@ -25,7 +25,10 @@ public:
     std::string name;
     Color color = Color::white();         // "_Color"; alpha is the opacity of transparent materials
     Color emissionColor = Color::black(); // "_EmissionColor", added unlit
-    TexturePtr mainTexture;               // "_MainTex", multiplied with colour
+    // Colour of the glow, like an emission map: multiplies "_EmissionColor" (also a property block's), so a
+    // lamp fading its level from black to (2,2,2) glows red when the tint is red, and black hides any glow.
+    Color emissionTint = Color::white();
+    TexturePtr mainTexture; // "_MainTex", multiplied with colour
     BlendMode blendMode = BlendMode::Opaque;
     bool twoSided = false;
     bool unlit = false;      // sky domes, lamp glows
@@ -45,6 +48,7 @@ public:
     static void Fields(FieldSet<Material>& f) {
         f.Add("color", &Material::color);
         f.Add("emissionColor", &Material::emissionColor);
+        f.Add("emissionTint", &Material::emissionTint);
         f.Add("mainTexture", &Material::mainTexture);
         f.Add("blendMode", &Material::blendMode);
         f.Add("twoSided", &Material::twoSided);

@@ -2,7 +2,9 @@
 #include "engine/render/MeshFactory.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/JsonFile.h"
+#include "engine/scene/JsonValues.h"
 #include <cmath>
+#include <fmt/format.h>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -14,37 +16,40 @@ namespace {
     return true;
 }();
 
-// Number at `key` (default when absent); false with an error when present but not a finite number.
-bool Number(const nlohmann::json& j, const char* key, float fallback, float& out, std::string& error) {
-    auto it = j.find(key);
-    if (it == j.end()) {
-        out = fallback;
-        return true;
-    }
-    if (!it->is_number() || !std::isfinite(it->get<double>())) {
-        error = std::string("\"") + key + "\" must be a finite number";
-        return false;
-    }
-    out = it->get<float>();
-    return true;
-}
+// What a mesh file may ask a generator for. Beyond these a typo, not a wish, is the likelier cause, and the
+// mesh would cost more memory or time than a level can spend on one object.
+constexpr float kMaxSizeMetres = 10000.0f;
+constexpr int kMaxSegments = 256;   // around a sphere or a cylinder
+constexpr int kMaxRings = 256;      // from pole to pole of a sphere
+constexpr int kMaxPlaneCells = 512; // per side: 512² quads is already half a million triangles
 
 bool Positive(const nlohmann::json& j, const char* key, float fallback, float& out, std::string& error) {
-    if (!Number(j, key, fallback, out, error)) return false;
+    if (!JsonValues::Number(j, key, fallback, 0.0f, kMaxSizeMetres, out, error)) return false;
     if (out > 0.0f) return true;
-    error = std::string("\"") + key + "\" must be above 0";
+    error = std::string("/") + key + " must be above 0";
     return false;
 }
 
-bool Vec(const nlohmann::json& j, const char* key, int n, std::array<float, 3>& out, std::string& error) {
+// `n` sizes above 0 at `key` (kept as they are when absent).
+bool Sizes(const nlohmann::json& j, const char* key, int n, std::array<float, 3>& out, std::string& error) {
     auto it = j.find(key);
     if (it == j.end()) return true;
     bool ok = it->is_array() && static_cast<int>(it->size()) == n;
     for (int i = 0; ok && i < n; ++i) {
-        ok = (*it)[i].is_number() && std::isfinite((*it)[i].get<double>()) && (*it)[i].get<double>() > 0.0;
-        if (ok) out[i] = (*it)[i].get<float>();
+        double v = (*it)[i].is_number() ? (*it)[i].get<double>() : NAN;
+        ok = v > 0.0 && v <= kMaxSizeMetres;
+        if (ok) out[i] = static_cast<float>(v);
     }
-    if (!ok) error = std::string("\"") + key + "\" must be " + std::to_string(n) + " positive numbers";
+    if (!ok) error = fmt::format("/{} must be {} numbers above 0 and at most {}", key, n, kMaxSizeMetres);
+    return ok;
+}
+
+bool Cells(const nlohmann::json& j, std::array<int, 2>& out, std::string& error) {
+    auto it = j.find("cells");
+    if (it == j.end()) return true;
+    bool ok = it->is_array() && it->size() == 2 && JsonValues::ToCount((*it)[0], 1, kMaxPlaneCells, out[0]) &&
+              JsonValues::ToCount((*it)[1], 1, kMaxPlaneCells, out[1]);
+    if (!ok) error = fmt::format("/cells must be 2 whole numbers from 1 to {}", kMaxPlaneCells);
     return ok;
 }
 
@@ -98,27 +103,31 @@ std::map<std::string, MeshAsset::Generator> BuiltInGenerators() {
     std::map<std::string, MeshAsset::Generator> g;
     g["Box"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
         std::array<float, 3> size{1, 1, 1};
-        if (!Vec(j, "size", 3, size, error)) return nullptr;
+        if (!Sizes(j, "size", 3, size, error)) return nullptr;
         return MeshFactory::Box({size[0], size[1], size[2]});
     };
     g["Sphere"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
-        float a = 0, b = 0, c = 0;
-        if (!Positive(j, "radius", 0.5f, a, error) || !Positive(j, "segments", 16, b, error) ||
-            !Positive(j, "rings", 10, c, error))
+        float radius = 0;
+        int segments = 0, rings = 0;
+        if (!Positive(j, "radius", 0.5f, radius, error) ||
+            !JsonValues::Count(j, "segments", 16, 3, kMaxSegments, segments, error) ||
+            !JsonValues::Count(j, "rings", 10, 2, kMaxRings, rings, error))
             return nullptr;
-        return MeshFactory::Sphere(a, static_cast<int>(b), static_cast<int>(c));
+        return MeshFactory::Sphere(radius, segments, rings);
     };
     g["Cylinder"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
-        float a = 0, b = 0, c = 0;
-        if (!Positive(j, "radius", 0.5f, a, error) || !Positive(j, "width", 1, b, error) ||
-            !Positive(j, "segments", 20, c, error))
+        float radius = 0, width = 0;
+        int segments = 0;
+        if (!Positive(j, "radius", 0.5f, radius, error) || !Positive(j, "width", 1, width, error) ||
+            !JsonValues::Count(j, "segments", 20, 3, kMaxSegments, segments, error))
             return nullptr;
-        return MeshFactory::Cylinder(a, b, static_cast<int>(c));
+        return MeshFactory::Cylinder(radius, width, segments);
     };
     g["Plane"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
-        std::array<float, 3> size{10, 10, 1}, cells{1, 1, 1};
-        if (!Vec(j, "size", 2, size, error) || !Vec(j, "cells", 2, cells, error)) return nullptr;
-        return MeshFactory::Plane(size[0], size[1], static_cast<int>(cells[0]), static_cast<int>(cells[1]));
+        std::array<float, 3> size{10, 10, 1};
+        std::array<int, 2> cells{1, 1};
+        if (!Sizes(j, "size", 2, size, error) || !Cells(j, cells, error)) return nullptr;
+        return MeshFactory::Plane(size[0], size[1], cells[0], cells[1]);
     };
     g["Ramp"] = [](const nlohmann::json& j, std::string& error) -> MeshPtr {
         float a = 0, b = 0, c = 0;

@@ -2,6 +2,7 @@
 #include "engine/core/PerlinNoise.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/JsonFile.h"
+#include "engine/scene/JsonValues.h"
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,13 @@ namespace {
     RegisterAssetLoader<TerrainData>(&TerrainDataAsset::Load);
     return true;
 }();
+
+// What a terrain file may ask for: the height grid of a 4 km terrain at 1 m, a handful of texture layers,
+// and weight maps of at most 16 M values (64 MB) over all layers together.
+constexpr int kMaxHeightmapResolution = 4097;
+constexpr int kMaxAlphamapResolution = 4096;
+constexpr int kMaxLayers = 16;
+constexpr long kMaxAlphamapValues = 1L << 24;
 
 bool Finite(const nlohmann::json& v) {
     return v.is_number() && std::isfinite(v.get<double>());
@@ -56,11 +64,9 @@ TerrainDataPtr TerrainDataAsset::FromJson(const nlohmann::json& j, std::string& 
         }
         d->size = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
     }
-    int res = j.value("heightmapResolution", 33);
-    if (res < 2 || res > 4097) {
-        error = "\"heightmapResolution\" must be 2..4097";
+    int res = 0;
+    if (!JsonValues::Count(j, "heightmapResolution", 33, 2, kMaxHeightmapResolution, res, error))
         return nullptr;
-    }
     d->SetHeightmapResolution(res);
     if (auto it = j.find("heights"); it != j.end()) {
         if (!it->is_array() || it->size() != static_cast<size_t>(res) * res) {
@@ -77,7 +83,12 @@ TerrainDataPtr TerrainDataAsset::FromJson(const nlohmann::json& j, std::string& 
                 d->SetHeight(x, z, v.get<float>());
             }
     } else if (auto h = j.find("hills"); h != j.end() && h->is_object()) {
-        float height = h->value("height", 0.5f), scale = h->value("scale", 0.02f);
+        float height = 0, scale = 0;
+        if (!JsonValues::Number(*h, "height", 0.5f, -1000.0f, 1000.0f, height, error) ||
+            !JsonValues::Number(*h, "scale", 0.02f, 0.0f, 100.0f, scale, error)) {
+            error = "/hills" + error;
+            return nullptr;
+        }
         for (int z = 0; z < res; ++z)
             for (int x = 0; x < res; ++x) {
                 float wx = x * d->size.x / (res - 1), wz = z * d->size.z / (res - 1);
@@ -90,24 +101,34 @@ TerrainDataPtr TerrainDataAsset::FromJson(const nlohmann::json& j, std::string& 
             }
     }
     if (auto it = j.find("layers"); it != j.end()) {
-        if (!it->is_array()) {
-            error = "\"layers\" must be an array";
+        if (!it->is_array() || it->size() > kMaxLayers) {
+            error = "/layers must be an array of at most " + std::to_string(kMaxLayers) + " layers";
             return nullptr;
         }
         for (size_t i = 0; i < it->size(); ++i) {
             const auto& l = (*it)[i];
+            const std::string place = "/layers/" + std::to_string(i);
+            if (!l.is_object()) {
+                error = place + " must be an object";
+                return nullptr;
+            }
             TerrainLayer layer;
             if (l.contains("color") && !ReadColor(l["color"], layer.color)) {
                 error = "\"layers\"[" + std::to_string(i) + "].color must be \"#RRGGBB\" or [r, g, b(, a)]";
                 return nullptr;
             }
-            layer.tileSize = l.value("tileSize", 10.0f);
+            if (!JsonValues::Number(l, "tileSize", 10.0f, 0.01f, 10000.0f, layer.tileSize, error)) {
+                error = place + error;
+                return nullptr;
+            }
             d->terrainLayers.push_back(layer);
         }
     }
-    int alpha = j.value("alphamapResolution", 16);
-    if (alpha < 1 || alpha > 4096) {
-        error = "\"alphamapResolution\" must be 1..4096";
+    int alpha = 0;
+    if (!JsonValues::Count(j, "alphamapResolution", 16, 1, kMaxAlphamapResolution, alpha, error))
+        return nullptr;
+    if (static_cast<long>(alpha) * alpha * std::max<long>(d->terrainLayers.size(), 1) > kMaxAlphamapValues) {
+        error = "/alphamapResolution² × layers must be at most " + std::to_string(kMaxAlphamapValues);
         return nullptr;
     }
     d->SetAlphamapResolution(alpha, alpha);
@@ -128,9 +149,15 @@ TerrainDataPtr TerrainDataAsset::FromJson(const nlohmann::json& j, std::string& 
                     d->SetAlphamap(x, z, l, v.get<float>());
                 }
     } else if (auto n = j.find("layerNoise"); n != j.end() && n->is_object()) {
-        int layer = n->value("layer", 1);
-        float scale = n->value("scale", 0.05f), threshold = n->value("threshold", 0.55f);
-        if (layer < 0 || layer >= layers) {
+        int layer = 0;
+        float scale = 0, threshold = 0;
+        if (!JsonValues::Count(*n, "layer", 1, 0, kMaxLayers, layer, error) ||
+            !JsonValues::Number(*n, "scale", 0.05f, 0.0f, 100.0f, scale, error) ||
+            !JsonValues::Number(*n, "threshold", 0.55f, -10.0f, 10.0f, threshold, error)) {
+            error = "/layerNoise" + error;
+            return nullptr;
+        }
+        if (layer >= layers) {
             error = "\"layerNoise\".layer must name one of the layers";
             return nullptr;
         }

@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/AssetReadContext.h"
 #include "engine/scene/FieldSet.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/scene/JsonPlace.h"
 #include "engine/scene/LayerNames.h"
 #include "engine/scene/SceneLoader.h"
@@ -20,10 +21,6 @@ AssetDatabase* g_current = nullptr;
 // Authored files are small; anything this big is a mistake, not a level.
 constexpr std::size_t kMaxFileBytes = 64u << 20;
 constexpr std::size_t kMaxTemplateNesting = 16;
-
-std::string ShortMessage(const std::string& what) {
-    return JsonPlace::ParseErrorDetail(what);
-}
 
 bool IsFile(const std::string& path) {
     struct stat st {};
@@ -181,28 +178,13 @@ std::string AssetDatabase::DisplayName(std::string_view assetPath) const {
 }
 
 std::optional<nlohmann::json> AssetDatabase::ParseJson(std::string_view text, const std::string& name) {
-    try {
-        return nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        std::size_t line, column;
-        JsonPlace::LineColumn(text, e.byte, line, column);
-        Log::Error("{0}:{1}:{2}: syntax error: {3}", name, line, column, ShortMessage(e.what()));
-    } catch (const nlohmann::json::out_of_range& e) {
-        // Numbers too large for a double: nlohmann names the token but not its place; find it.
-        std::string msg = ShortMessage(e.what());
-        std::size_t line = 0, column = 0;
-        if (auto q = msg.find('\''); q != std::string::npos) {
-            std::string token = msg.substr(q + 1, msg.rfind('\'') - q - 1);
-            if (auto at = text.find(token); !token.empty() && at != std::string_view::npos)
-                JsonPlace::LineColumn(text, at + 1, line, column);
-        }
-        if (line)
-            Log::Error("{0}:{1}:{2}: {3}", name, line, column, msg);
-        else
-            Log::Error("{0}: {1}", name, msg);
-    } catch (const nlohmann::json::exception& e) {
-        Log::Error("{0}: {1}", name, ShortMessage(e.what()));
-    }
+    JsonError problem;
+    std::optional<nlohmann::json> parsed = JsonFile::Parse(text, problem);
+    if (parsed) return parsed;
+    if (problem.line)
+        Log::Error("{0}:{1}:{2}: {3}", name, problem.line, problem.column, problem.detail);
+    else
+        Log::Error("{0}: {1}", name, problem.detail);
     return std::nullopt;
 }
 
@@ -287,6 +269,20 @@ GameObject* AssetDatabase::LoadTemplate(std::string_view assetPath, TemplateStat
     return root;
 }
 
+namespace {
+// A loader's fault in one asset must not stop the game: whatever it throws becomes that asset's error.
+std::shared_ptr<void> GuardedLoad(const AssetLoader& loader, const std::string& file, std::string& error) {
+    try {
+        return loader(file, error);
+    } catch (const std::exception& e) {
+        error = JsonPlace::ParseErrorDetail(e.what());
+    } catch (...) {
+        error = "the loader failed";
+    }
+    return nullptr;
+}
+} // namespace
+
 std::shared_ptr<void> AssetDatabase::LoadAsset(std::string_view assetPath, const AssetType& type,
                                                ReadContext* from) {
     std::string path(assetPath);
@@ -324,7 +320,7 @@ std::shared_ptr<void> AssetDatabase::LoadAsset(std::string_view assetPath, const
             return nullptr;
         }
         std::string loadError;
-        asset = (*loader)(*file, loadError);
+        asset = GuardedLoad(*loader, *file, loadError);
         if (!asset) {
             report("asset \"" + path + "\" could not be loaded" +
                    (loadError.empty() ? "" : ": " + loadError));

@@ -1,26 +1,112 @@
 #include "engine/scene/JsonFile.h"
 #include "engine/scene/JsonPlace.h"
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace crumple {
+namespace {
+
+using nlohmann::json;
+
+// Authored files are shallow; a limit keeps a hostile file from exhausting the stack of whatever walks the
+// document afterwards.
+constexpr std::size_t kMaxDepth = 256;
+// The largest authored file we read whole (a dense terrain's heights are a few MB).
+constexpr int kNumberOverflow = 406; // nlohmann's out_of_range id for a number too large for a double
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
+// Builds the document like the library's own parser, but keeps the place of the first fault instead of
+// throwing: the library reports number overflow without a position when it throws.
+class PlaceKeepingSax {
+public:
+    explicit PlaceKeepingSax(json& result) : dom_(result, false) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const std::string& s) { return dom_.number_float(v, s); }
+    bool string(std::string& v) { return dom_.string(v); }
+    bool binary(json::binary_t& v) { return dom_.binary(v); }
+    bool start_object(std::size_t n) { return Deeper() && dom_.start_object(n); }
+    bool key(std::string& v) { return dom_.key(v); }
+    bool end_object() { return --depth_, dom_.end_object(); }
+    bool start_array(std::size_t n) { return Deeper() && dom_.start_array(n); }
+    bool end_array() { return --depth_, dom_.end_array(); }
+
+    bool parse_error(std::size_t position, const std::string& token, const json::exception& e) {
+        failed_ = true;
+        // A number too large is reported after its last character; point at its first instead.
+        byte_ = e.id == kNumberOverflow && position >= token.size() ? position - token.size() + 1 : position;
+        detail_ = JsonPlace::ParseErrorDetail(e.what());
+        return false;
+    }
+
+    bool failed() const { return failed_; }
+    std::size_t byte() const { return byte_; }
+    const std::string& detail() const { return detail_; }
+    bool tooDeep() const { return tooDeep_; }
+
+private:
+    bool Deeper() {
+        if (++depth_ <= kMaxDepth) return true;
+        tooDeep_ = true;
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    std::size_t depth_ = 0;
+    bool failed_ = false, tooDeep_ = false;
+    std::size_t byte_ = 0;
+    std::string detail_;
+};
+
+} // namespace
 
 std::optional<std::string> JsonFile::ReadText(const std::string& path) {
+    // A FIFO or device would block or never end; authored files are regular and small.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > kMaxFileBytes)
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
     return text.str();
 }
 
+std::string JsonError::ToString() const {
+    if (!line) return "not valid JSON (" + detail + ")";
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": not valid JSON (" +
+           detail + ")";
+}
+
 std::optional<nlohmann::json> JsonFile::Parse(std::string_view text, std::string& error) {
+    JsonError e;
+    std::optional<nlohmann::json> result = Parse(text, e);
+    if (!result) error = e.ToString();
+    return result;
+}
+
+std::optional<nlohmann::json> JsonFile::Parse(std::string_view text, JsonError& error) {
+    json result;
+    PlaceKeepingSax sax(result);
     try {
-        return nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = JsonPlace::LineColumn(text, e.byte) + ": " + JsonPlace::ParseErrorDetail(e.what());
-    } catch (const nlohmann::json::exception& e) {
-        error = JsonPlace::ParseErrorDetail(e.what());
+        bool ok = json::sax_parse(text.begin(), text.end(), &sax, json::input_format_t::json, true, false);
+        if (ok && !sax.failed()) return result;
+    } catch (const std::exception& e) {
+        // Nothing the library throws may escape a loader; keep its message.
+        error.detail = JsonPlace::ParseErrorDetail(e.what());
+        return std::nullopt;
     }
+    if (sax.tooDeep()) {
+        error.detail = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return std::nullopt;
+    }
+    JsonPlace::LineColumn(text, sax.byte(), error.line, error.column);
+    error.detail = sax.detail();
     return std::nullopt;
 }
 

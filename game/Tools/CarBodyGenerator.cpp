@@ -3,6 +3,7 @@
 #include "engine/render/MeshAsset.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFactory.h"
+#include "engine/scene/JsonValues.h"
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -175,7 +176,8 @@ MeshPtr CarPartFromJson(const nlohmann::json& j, std::string& error) {
     CarBodySettings s;
     if (!MeshAsset::ReadPositive(j, "length", s.length, s.length, error)) return nullptr;
     if (!MeshAsset::ReadPositive(j, "width", s.width, s.width, error)) return nullptr;
-    std::string part = j.value("part", "Body");
+    std::string part;
+    if (!JsonValues::Text(j, "part", "Body", part, error)) return nullptr;
     CarBodyMeshes car = CarBodyGenerator::Build(s);
     if (part == "Body") return car.body;
     for (auto& p : car.panels)

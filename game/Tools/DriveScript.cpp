@@ -1,4 +1,5 @@
 #include "game/Tools/DriveScript.h"
+#include "engine/scene/JsonFile.h"
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -79,25 +80,23 @@ struct Checker {
 } // namespace
 
 std::optional<DriveScript> DriveScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the file";
+    std::optional<std::string> text = JsonFile::ReadText(path);
+    if (!text) {
+        error = path + ": cannot open the file (missing, not a regular file, or too large)";
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, error);
+    return Parse(*text, path, error);
 }
 
 std::optional<DriveScript> DriveScript::Parse(const std::string& text, const std::string& file,
                                               std::string& error) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = file + ": byte " + std::to_string(e.byte) + ": malformed JSON (" + e.what() + ")";
+    std::string problem;
+    std::optional<json> parsed = JsonFile::Parse(text, problem);
+    if (!parsed) {
+        error = file + ": " + problem;
         return std::nullopt;
     }
+    const json& doc = *parsed;
     Checker check{file, error};
     auto fail = [&](const std::string& pointer, const std::string& message) -> std::optional<DriveScript> {
         check.Fail(pointer, message);

@@ -155,11 +155,7 @@ std::string GameController::TimeScaleLabel(float timeScale) {
 
 // Scenes outside the build list (opened by name) restart by name.
 void GameController::RestartScene() {
-    Scene& active = SceneManager::GetActiveScene();
-    if (active.buildIndex() >= 0)
-        SceneManager::LoadScene(active.buildIndex());
-    else
-        SceneManager::LoadScene(active.name());
+    SceneManager::ReloadActiveScene();
 }
 
 } // namespace crumple

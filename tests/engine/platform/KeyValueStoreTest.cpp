@@ -150,10 +150,10 @@ TEST_F(KeyValueStoreTest, DamagedFileIsReportedMovedAsideAndReplaced) {
         const char* problem; // part of the reported reason
     };
     const Case cases[] = {
-        {"garbage", "this is not json", "parse error"},
-        {"truncated", "{\n  \"ints\": {\n    \"CameraIndex0\": 2,\n    \"Quali", "parse error"},
-        {"empty", "", "parse error"},
-        {"zero bytes of a torn write", std::string(64, '\0'), "parse error"},
+        {"garbage", "this is not json", "not valid JSON"},
+        {"truncated", "{\n  \"ints\": {\n    \"CameraIndex0\": 2,\n    \"Quali", "not valid JSON"},
+        {"empty", "", "not valid JSON"},
+        {"zero bytes of a torn write", std::string(64, '\0'), "not valid JSON"},
         {"array at the top", "[1, 2, 3]", "top level is not an object"},
         {"section of the wrong kind", "{\"ints\": [1, 2]}", "/ints is not an object"},
     };
@@ -269,6 +269,34 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsLeftUntouched) {
     EXPECT_EQ(store.GetInt("Quality"), 1);
     EXPECT_TRUE(fs::is_directory(file_));
     EXPECT_FALSE(fs::exists(dir_ / "prefs.json.corrupt-1"));
+}
+
+// A saved file we may not read (root reads everything, so this needs an ordinary user) is moved aside.
+TEST_F(KeyValueStoreTest, UnreadableRegularFileIsMovedAside) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root can read a file without read permission";
+    WriteFile(file_, "{\"ints\": {\"Quality\": 2}}");
+    fs::permissions(file_, fs::perms::none);
+    LogCapture log;
+    KeyValueStore store(file_);
+    EXPECT_TRUE(log.Contains("moved it to", LogLevel::Error));
+    EXPECT_TRUE(fs::exists(dir_ / "prefs.json.corrupt-1"));
+    EXPECT_TRUE(store.SetInt("Quality", 1));
+    EXPECT_EQ(KeyValueStore(file_).GetInt("Quality"), 1);
+}
+
+// The worst case of a damaged file: a number no double can hold used to stop every start.
+TEST_F(KeyValueStoreTest, NumberTooLargeIsMovedAsideAndTheGameStarts) {
+    WriteFile(file_, "{\"ints\":{\"CameraIndex0\":1e400}}");
+    {
+        LogCapture log;
+        KeyValueStore store(file_);
+        EXPECT_TRUE(log.Contains("line 1, column 25: not valid JSON (number overflow", LogLevel::Error));
+        EXPECT_FALSE(store.HasKey("CameraIndex0"));
+        EXPECT_TRUE(store.SetInt("CameraIndex0", 2));
+    }
+    LogCapture again;
+    EXPECT_EQ(KeyValueStore(file_).GetInt("CameraIndex0"), 2);
+    EXPECT_EQ(again.Count(LogLevel::Error), 0);
 }
 
 TEST_F(KeyValueStoreTest, SharedInstanceReopensInPlace) {

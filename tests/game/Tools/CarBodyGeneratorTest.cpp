@@ -98,6 +98,10 @@ TEST(CarBodyGenerator, MeshFilesNameItsPartsAndAnUnknownPartIsRefused) {
     EXPECT_EQ(MeshAsset::FromJson(nlohmann::json::parse(R"({"generator": "CarBody", "length": -1})"), error),
               nullptr);
     EXPECT_NE(error.find("length"), std::string::npos) << error;
+    // A part of the wrong type used to throw out of the loader.
+    EXPECT_EQ(MeshAsset::FromJson(nlohmann::json::parse(R"({"generator": "CarBody", "part": 5})"), error),
+              nullptr);
+    EXPECT_NE(error.find("/part must be a string"), std::string::npos) << error;
 }
 
 TEST(TestScene, LoadsFromItsFileWithItsRenderComponents) {

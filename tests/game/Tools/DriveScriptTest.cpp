@@ -42,7 +42,7 @@ TEST(DriveScript, MalformedFilesNameTheFileAndThePlace) {
         const char* text;
         const char* where;
     } cases[] = {
-        {R"({"timeline": [ {"t": 0, )", "drive.json: byte"},
+        {R"({"timeline": [ {"t": 0, )", "drive.json: line 1, column 25: not valid JSON"},
         {R"([1, 2])", "drive.json: /: "},
         {R"({"timline": []})", "drive.json: /timline: "},
         {R"({"timeline": {}})", "drive.json: /timeline: "},
