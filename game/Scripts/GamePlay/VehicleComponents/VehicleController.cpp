@@ -129,7 +129,7 @@ void VehicleController::UpdateGrounded() {
 // ---- queries ---------------------------------------------------------------------------------------
 
 float VehicleController::SpeedInHour() const {
-    bool miles = B::GameSettings().EnumMeasurementSystem == MeasurementSystem::Mile;
+    bool miles = GameSettings::CurrentMeasurementSystem() == MeasurementSystem::Mile;
     return _CurrentSpeed * (miles ? C::MPHMult : C::KPHMult);
 }
 
