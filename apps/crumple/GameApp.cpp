@@ -1,31 +1,44 @@
 #include "apps/crumple/GameApp.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/OpenAlBackend.h"
+#include "engine/audio/WavWriter.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/FrameTimeReport.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/platform/LocalAdvertisingService.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
-#include "game/Tools/TestScene.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/UISystem.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/AIRaceSetup.h"
+#include "game/Tools/Autopilot.h"
+#include "game/Tools/CarTelemetry.h"
+#include "game/Tools/LevelResults.h"
 #include "game/Tools/ScriptedDriveSetup.h"
+#include "game/Tools/TestScene.h"
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 namespace crumple {
 namespace {
 constexpr double kDefaultFrame = 1.0 / 60.0;
-constexpr const char* kDefaultStartScene = "proving_ground";
+// A plain start opens the first scene of the build (the title screen); the demo drives on the proving ground.
+constexpr const char* kDefaultStartScene = "0";
+constexpr const char* kDemoScene = "proving_ground";
 // The demo ./play runs without a display: a scripted lap of the proving ground, recorded and photographed.
 constexpr double kDemoSeconds = 12.0;
 constexpr const char* kDemoDrive = "drives/demo.json";
@@ -42,6 +55,7 @@ void GameApp::PrepareDemo() {
     if (!options_.drive) options_.drive = options_.assets.value_or("assets") + "/" + kDemoDrive;
     if (!options_.telemetry) options_.telemetry = std::string(kDemoOutput) + "/demo-telemetry.csv";
     if (!options_.screenshot) options_.screenshot = std::string(kDemoOutput) + "/demo.png";
+    if (!options_.scene) options_.scene = kDemoScene;
 }
 
 int GameApp::Run() {
@@ -51,11 +65,21 @@ int GameApp::Run() {
     if (!CheckStartScene()) return 2;
     ApplyQuality();
     if (!AddSystems(engine)) return 1;
+    if (!AddAudio(engine)) return 2;
     if (!OpenStartScene(engine)) return 1;
     if (!InstallScriptedSources(engine)) return 2;
     if (CarController* car = ScriptedDriveSetup::FirstCar()) demoStart_ = car->transform()->position();
     int status = RunFrames(engine);
+    if (!CloseOutputs()) status = status ? status : 1;
+    if (recording_) recording_->Close();
+    if (!WriteResults(engine)) status = status ? status : 1;
     Finish(engine);
+    // A run that asked for the autopilot and never had it drive has failed (the log says why).
+    if (options_.autopilot) {
+        Autopilot* autopilot = autopilot_.get();
+        Log::Info("{0}", autopilot ? autopilot->Summary() : std::string("Autopilot: did not drive"));
+        if (status == 0 && (!autopilot || !autopilot->attached())) status = 1;
+    }
     return status;
 }
 
@@ -78,8 +102,20 @@ void GameApp::ApplyQuality() {
 bool GameApp::AddSystems(Engine& engine) {
     engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
+    engine.AddSystem(std::make_unique<UISystem>()); // after input: its events read this frame's pointers
     engine.AddSystem(std::make_unique<PhysicsWorld>());
+    engine.AddSystem(std::make_unique<LocalAdvertisingService>());
+    if (options_.results) engine.AddSystem(std::make_unique<LevelResults>());
     return AddRenderer(engine);
+}
+
+bool GameApp::WriteResults(Engine& engine) {
+    auto* results = engine.GetSystem<LevelResults>();
+    if (!results) return true;
+    std::string error;
+    if (results->Write(*options_.results, error)) return true;
+    Log::Error("{0}", error);
+    return false;
 }
 
 bool GameApp::AddRenderer(Engine& engine) {
@@ -90,7 +126,8 @@ bool GameApp::AddRenderer(Engine& engine) {
         WindowOptions window;
         window.hidden = options_.screenshot.has_value() || options_.headless;
         window.vsync = !options_.fpsReport;
-        window.msaaSamples = QualitySettings::current().msaaSamples;
+        window.msaaSamples = 0; // the renderer multisamples into its own target, as the quality level says
+        if (options_.window) std::tie(window.width, window.height) = *options_.window;
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
@@ -103,8 +140,46 @@ bool GameApp::AddRenderer(Engine& engine) {
             "it with SDL_VIDEODRIVER=offscreen (Mesa's EGL) or under xvfb-run\n");
         return false;
     }
+    if (!backend && options_.window)
+        backend = std::make_unique<HeadlessBackend>(options_.window->first, options_.window->second);
     if (!backend) backend = std::make_unique<HeadlessBackend>();
     engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
+    return true;
+}
+
+// Volume settings 0..100 in the key-value store, read every frame so the settings screen applies at once.
+static AudioLevels StoredLevels() {
+    KeyValueStore& store = KeyValueStore::Shared();
+    auto level = [&store](const char* key) { return std::clamp(store.GetInt(key, 100), 0, 100) / 100.0f; };
+    return AudioLevels{level("MasterVolume"), level("EngineVolume"), level("EffectsVolume")};
+}
+
+bool GameApp::AddAudio(Engine& engine) {
+    std::unique_ptr<AudioBackend> backend;
+    std::string error;
+    if (options_.recordAudio) {
+        auto writer = std::make_shared<WavWriter>(*options_.recordAudio, OpenAlBackend::kLoopbackRate,
+                                                  OpenAlBackend::kLoopbackChannels, error);
+        if (writer->ok()) {
+            recording_ = writer;
+            backend = OpenAlBackend::OpenLoopback(
+                [writer](const float* frames, long count) { writer->Write(frames, count); }, error);
+        }
+        if (!backend) {
+            Log::Error("--record-audio: {0}", error);
+            return false;
+        }
+    } else if (!options_.headless) {
+        auto device = OpenAlBackend::OpenDevice(error);
+        if (device)
+            Log::Info("Audio: playing through \"{0}\"", device->deviceName());
+        else
+            Log::Info("Audio: {0}; the game runs silent", error);
+        backend = std::move(device);
+    }
+    if (!backend) backend = std::make_unique<NullAudioBackend>();
+    auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
+    audio->SetLevelsSource(&StoredLevels);
     return true;
 }
 
@@ -117,7 +192,6 @@ void GameApp::PumpWindowEvents(Engine& engine) {
 }
 
 bool GameApp::OpenStartScene(Engine& engine) {
-    // Until the menus exist, a plain start puts the player at the wheel on the proving ground.
     if (SceneManager::Get().OpenStartScene(options_.scene.value_or(kDefaultStartScene))) return true;
     // Nothing in the build opens (reported above): the renderer's lit test scene keeps the game running.
     if (engine.activeScene().objects().empty()) TestScene::Build(engine.activeScene());
@@ -125,9 +199,25 @@ bool GameApp::OpenStartScene(Engine& engine) {
 }
 
 bool GameApp::InstallScriptedSources(Engine& engine) {
-    if (options_.input) engine.GetSystem<InputSystem>()->LoadScript(*options_.input);
+    if (options_.input && !engine.GetSystem<InputSystem>()->LoadScript(*options_.input)) return false;
     std::string error;
     if (!ScriptedDriveSetup::Install(options_.drive, options_.telemetry, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    return InstallAI(engine);
+}
+
+bool GameApp::InstallAI(Engine& engine) {
+    std::string error;
+    if (options_.aiCars && !AIRaceSetup::SetRaceCars(*options_.aiCars, options_.autopilot ? 1 : 0, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    // The autopilot takes the player's car on its first physics step, once the scene has bound the player.
+    if (options_.autopilot)
+        autopilot_ = engine.activeScene().CreateGameObject("Autopilot")->AddComponent<Autopilot>();
+    if (options_.telemetryAll && !AIRaceSetup::RecordEveryCar(*options_.telemetryAll, error)) {
         Log::Error("{0}", error);
         return false;
     }
@@ -171,6 +261,17 @@ int GameApp::RunFrames(Engine& engine) {
         if (!screenshotWritten_) return 1;
     }
     return 0;
+}
+
+bool GameApp::CloseOutputs() {
+    bool written = true;
+    for (CarTelemetry* telemetry : FindObjectsOfType<CarTelemetry>(true)) {
+        std::string error;
+        if (telemetry->Close(error)) continue;
+        Log::Error("{0}", error);
+        written = false;
+    }
+    return written;
 }
 
 void GameApp::Finish(Engine& engine) {

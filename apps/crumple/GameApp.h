@@ -3,11 +3,15 @@
 #include "engine/core/Vector3.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/FrameTimeReport.h"
+#include "engine/scene/Object.h"
+#include <memory>
 
 namespace crumple {
 
 class Engine;
 class GlBackend;
+class WavWriter;
+class Autopilot;
 
 class GameApp {
 public:
@@ -23,18 +27,28 @@ private:
     bool OpenStartScene(Engine& engine);
     // --drive, --input, --telemetry, --autopilot; false (exit status 2) when a script cannot be used.
     bool InstallScriptedSources(Engine& engine);
+    // --ai-cars, --autopilot, --telemetry-all.
+    bool InstallAI(Engine& engine);
     int RunFrames(Engine& engine);
-    void Finish(Engine& engine); // screenshot, telemetry flush, demo summary
+    // Ends every output file; false when one of them could not be written (reported).
+    bool CloseOutputs();
+    bool WriteResults(Engine& engine); // --results; false when the file cannot be written
+    void Finish(Engine& engine);       // screenshot, telemetry flush, demo summary
 
     void PrepareDemo(); // fills in the demo's drive, telemetry and screenshot when --demo is set
     bool AddRenderer(Engine& engine);
+    // The sound device, the loopback recorder (--record-audio) or the silent twin; false when a recording
+    // was asked for and cannot be made.
+    bool AddAudio(Engine& engine);
     void PumpWindowEvents(Engine& engine);
 
     CommandLine options_;
     GlBackend* gl_ = nullptr; // owned by the render system; null when headless
     Vector3 demoStart_;       // where the demo car started
     bool screenshotWritten_ = false;
-    FrameTimeReport frameTimes_; // --fps-report
+    FrameTimeReport frameTimes_;           // --fps-report
+    std::shared_ptr<WavWriter> recording_; // --record-audio; fed by the loopback back-end
+    Ref<Autopilot> autopilot_;
 };
 
 } // namespace crumple

@@ -1,4 +1,5 @@
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 #include <cstdio>
 #include <map>
 
@@ -21,9 +22,12 @@ LogState& state() {
 
 const char* prefix(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "info";
 }
@@ -41,9 +45,11 @@ void Log::Write(LogLevel level, std::string text) {
             std::fprintf(s.file, "[%s] %s\n", prefix(level), line.text.c_str());
             std::fflush(s.file);
         }
-        for (auto& [token, sink] : s.sinks) sinks.push_back(sink);
+        for (auto& [token, sink] : s.sinks)
+            sinks.push_back(sink);
     }
-    for (auto& sink : sinks) sink(line);
+    for (auto& sink : sinks)
+        sink(line);
 }
 
 int Log::AddSink(Sink sink) {
@@ -68,6 +74,8 @@ void Log::SetStderrEnabled(bool enabled) {
 
 bool Log::OpenFile(const std::string& path) {
     CloseFile();
+    std::string unusable;
+    if (!OutputFile::Usable(path, unusable)) return false; // a FIFO would block every log line
     std::FILE* f = std::fopen(path.c_str(), "a");
     if (!f) return false;
     LogState& s = state();
@@ -85,7 +93,9 @@ void Log::CloseFile() {
 
 LogCapture::LogCapture() : token_(Log::AddSink([this](const LogLine& line) { lines_.push_back(line); })) {}
 
-LogCapture::~LogCapture() { Log::RemoveSink(token_); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(token_);
+}
 
 bool LogCapture::Contains(std::string_view text, LogLevel level) const {
     for (const auto& l : lines_)
@@ -101,7 +111,8 @@ bool LogCapture::Contains(std::string_view text) const {
 
 int LogCapture::Count(LogLevel level) const {
     int n = 0;
-    for (const auto& l : lines_) n += l.level == level ? 1 : 0;
+    for (const auto& l : lines_)
+        n += l.level == level ? 1 : 0;
     return n;
 }
 

@@ -50,6 +50,12 @@ void InputSystem::InstallScript(ScriptedInput script) {
 bool InputSystem::LoadScript(const std::string& path) {
     auto script = ScriptedInput::Load(path);
     if (!script) return false;
+    // A run that silently drops some of its inputs is not the run that was asked for.
+    if (script->skipped()) {
+        Log::Error("{0}: {1} of its events could not be used (above); the input script is refused", path,
+                   script->skipped());
+        return false;
+    }
     Log::Info("Input: playing {0} ({1} events)", path, script->events().size());
     InstallScript(std::move(*script));
     return true;

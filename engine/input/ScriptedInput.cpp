@@ -221,7 +221,10 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
     ScriptedInput script;
     const json& events = root["events"];
     for (size_t i = 0; i < events.size(); ++i)
-        if (auto ev = reader.Read(events[i], JsonPlace::Child("/events", i))) script.events_.push_back(*ev);
+        if (auto ev = reader.Read(events[i], JsonPlace::Child("/events", i)))
+            script.events_.push_back(*ev);
+        else
+            ++script.skipped_;
     std::stable_sort(script.events_.begin(), script.events_.end(),
                      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.t < b.t; });
     return script;

@@ -49,11 +49,14 @@ public:
     void Play(double scriptTime, InputDevices& devices);
     bool finished() const { return next_ >= events_.size(); }
     const std::vector<ScriptedEvent>& events() const { return events_; }
+    // Events of the file that could not be used (each was logged with its place).
+    std::size_t skipped() const { return skipped_; }
 
 private:
     static void Apply(const ScriptedEvent& event, InputDevices& devices);
 
     std::vector<ScriptedEvent> events_;
+    std::size_t skipped_ = 0;
     size_t next_ = 0;
 };
 

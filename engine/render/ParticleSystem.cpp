@@ -18,6 +18,7 @@ std::vector<ParticleSystem*> ParticleSystem::SelfAndChildren() {
 
 void ParticleSystem::Play(bool withChildren) {
     auto apply = [](ParticleSystem* p) {
+        if (p->emission.enabled && p->emission.burstCount > 0) p->Emit(p->emission.burstCount);
         if (!p->playing_ || !p->emitting_) {
             if (!p->playing_) p->time_ = 0.0f;
             p->emitAccumulator_ = 0.0f;
@@ -157,7 +158,13 @@ ParticleSystem::~ParticleSystem() {
     RenderRegistry::LeaveCurrent(this, link_);
 }
 
+void ParticleSystem::ReservePool() {
+    constexpr int kMostParticles = 100000;
+    particles_.reserve(static_cast<size_t>(std::clamp(main.maxParticles, 0, kMostParticles)));
+}
+
 void ParticleSystem::OnEnable() {
+    ReservePool();
     RenderRegistry::JoinCurrent(this, link_);
 }
 

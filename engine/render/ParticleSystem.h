@@ -64,10 +64,12 @@ public:
     struct EmissionModule {
         bool enabled = true;
         float rateOverTime = 10.0f; // particles per second
+        int burstCount = 0;         // emitted at once by every Play (sparks at each contact of a hit)
 
         static void Fields(FieldSet<EmissionModule>& f) {
             f.Add("enabled", &EmissionModule::enabled);
             f.Add("rateOverTime", &EmissionModule::rateOverTime);
+            f.Add("burstCount", &EmissionModule::burstCount);
         }
     };
     // Cone around the object's forward (+Z) axis from which rate and plain Emit(count) particles start.
@@ -142,6 +144,8 @@ public:
 
 private:
     std::vector<ParticleSystem*> SelfAndChildren();
+    // Room for every particle the system may hold, made once, so emitting never allocates.
+    void ReservePool();
     void EmitOne(const EmitParams& params);
     float Random01();
 

@@ -21,6 +21,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; } // row 0 is the bottom row
+    // For bulk writes (atlas packing); call Touch() afterwards so the GPU copy is refreshed.
+    uint8_t* mutablePixels() { return pixels_.data(); }
     void SetPixel(int x, int y, Color c);
     Color GetPixel(int x, int y) const;
     void Fill(Color c);

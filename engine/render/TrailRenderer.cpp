@@ -1,18 +1,42 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include <algorithm>
 
 namespace crumple {
 
 CRUMPLE_REGISTER_COMPONENT(TrailRenderer)
 
+namespace {
+constexpr int kMinPoints = 2, kMaxPoints = 4096;
+}
+
+void TrailRenderer::EnsureRing() {
+    size_t want = static_cast<size_t>(std::clamp(maxPoints, kMinPoints, kMaxPoints));
+    if (ring_.size() == want) return;
+    ring_.assign(want, Point{});
+    first_ = count_ = 0;
+}
+
+void TrailRenderer::PopOldest() {
+    first_ = (first_ + 1) % ring_.size();
+    --count_;
+}
+
+void TrailRenderer::Push(const Point& p) {
+    EnsureRing();
+    if (count_ == ring_.size()) PopOldest();
+    ring_[(first_ + count_) % ring_.size()] = p;
+    ++count_;
+}
+
 void TrailRenderer::Clear() {
-    points_.clear();
+    first_ = count_ = 0;
     hasHead_ = false;
 }
 
 float TrailRenderer::GetAge(int index) const {
-    return static_cast<float>(now_ - points_.at(index).time);
+    return static_cast<float>(now_ - At(index).time);
 }
 
 float TrailRenderer::WidthAt(int index) const {
@@ -26,12 +50,11 @@ Color TrailRenderer::ColorAt(int index) const {
 }
 
 Bounds TrailRenderer::worldBounds() const {
-    if (points_.empty())
-        return Bounds(transform() ? transform()->position() : Vector3::zero(), Vector3::zero());
-    Vector3 mn = points_.front().position, mx = mn;
-    for (const Point& p : points_) {
-        mn = Vector3::Min(mn, p.position);
-        mx = Vector3::Max(mx, p.position);
+    if (count_ == 0) return Bounds(transform() ? transform()->position() : Vector3::zero(), Vector3::zero());
+    Vector3 mn = At(0).position, mx = mn;
+    for (int i = 1; i < positionCount(); ++i) {
+        mn = Vector3::Min(mn, At(i).position);
+        mx = Vector3::Max(mx, At(i).position);
     }
     Bounds b;
     b.SetMinMax(mn, mx);
@@ -56,8 +79,8 @@ Bounds TrailRenderer::localBounds() const {
 
 void TrailRenderer::Advance(double now) {
     now_ = now;
-    while (!points_.empty() && now - points_.front().time > time)
-        points_.pop_front();
+    while (count_ > 0 && now - At(0).time > time)
+        PopOldest();
     const Transform* t = transform();
     if (!t || !emitting) {
         hasHead_ = false;
@@ -66,17 +89,17 @@ void TrailRenderer::Advance(double now) {
     Vector3 p = t->position();
     if (!p.IsFinite()) return;
     // The newest point follows the object until it has moved far enough to leave a fixed point behind.
-    if (hasHead_ && !points_.empty()) {
-        Point& head = points_.back();
-        size_t n = points_.size();
-        Vector3 prev = n >= 2 ? points_[n - 2].position : head.position;
+    if (hasHead_ && count_ > 0) {
+        int n = positionCount();
+        Point& head = At(n - 1);
+        Vector3 prev = n >= 2 ? At(n - 2).position : head.position;
         if (n >= 2 && (p - prev).magnitude() < minVertexDistance) {
             head.position = p;
             head.time = now;
             return;
         }
     }
-    points_.push_back({p, now});
+    Push({p, now});
     hasHead_ = true;
 }
 
@@ -87,6 +110,7 @@ void TrailRenderer::LateUpdate() {
 
 void TrailRenderer::OnEnable() {
     Renderer::OnEnable();
+    EnsureRing();
     hasHead_ = false;
 }
 

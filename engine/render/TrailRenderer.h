@@ -1,11 +1,12 @@
 #pragma once
 // A ribbon that follows its object: a point is added whenever the object has moved `minVertexDistance`
 // since the last one, and points older than `time` seconds fall away. Width and colour fade from start
-// to end along the trail. Skid marks are trail objects moved along under slipping wheels.
+// to end along the trail. Skid marks are trail objects moved along under slipping wheels. Points live in a
+// ring of `maxPoints` made once, so a running trail allocates nothing; when it is full the oldest point goes.
 #include "engine/core/Color.h"
 #include "engine/core/Vector3.h"
 #include "engine/render/Renderer.h"
-#include <deque>
+#include <vector>
 
 namespace crumple {
 
@@ -24,6 +25,7 @@ public:
     float minVertexDistance = 0.1f;
     bool emitting = true;
     bool alignToGround = true; // flat ribbon facing +Y (skid marks); false: facing the camera
+    int maxPoints = 256;       // ring size (2..4096)
 
     static void Fields(FieldSet<TrailRenderer>& f) {
         f.Base<Renderer>();
@@ -36,11 +38,13 @@ public:
         f.Add("minVertexDistance", &TrailRenderer::minVertexDistance);
         f.Add("emitting", &TrailRenderer::emitting);
         f.Add("alignToGround", &TrailRenderer::alignToGround);
+        f.Add("maxPoints", &TrailRenderer::maxPoints);
     }
 
     void Clear();
-    int positionCount() const { return static_cast<int>(points_.size()); }
-    Vector3 GetPosition(int index) const { return points_.at(index).position; }
+    int positionCount() const { return static_cast<int>(count_); }
+    // Oldest first.
+    Vector3 GetPosition(int index) const { return At(index).position; }
     // Age of a point in seconds.
     float GetAge(int index) const;
     // Width and colour at a point from its age.
@@ -61,7 +65,16 @@ private:
         Vector3 position;
         double time;
     };
-    std::deque<Point> points_;
+    const Point& At(int index) const {
+        return ring_.at((first_ + static_cast<size_t>(index)) % ring_.size());
+    }
+    Point& At(int index) { return ring_.at((first_ + static_cast<size_t>(index)) % ring_.size()); }
+    void EnsureRing();
+    void PopOldest();
+    void Push(const Point& p);
+
+    std::vector<Point> ring_;
+    size_t first_ = 0, count_ = 0;
     double now_ = 0.0;
     bool hasHead_ = false;
 };

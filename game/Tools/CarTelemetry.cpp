@@ -2,6 +2,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
+#include "game/Scripts/GamePlay/AI/PositioningAIControl.h"
 #include "game/Scripts/GamePlay/Damage/DetachableObject.h"
 #include "game/Scripts/GamePlay/Damage/VehicleDamageController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
@@ -15,32 +16,35 @@ namespace crumple {
 std::string CarTelemetry::Header() {
     return "t,x,y,z,speed,rpm,gear,acceleration,brake,steer_angle,velocity_angle,grounded,"
            "heading,yaw_rate,forward_accel,lateral_accel,hand_brake,abs,tcs,turbo,boost,engine_on,"
-           "max_forward_slip,max_sideways_slip,dent_max,panels_loose,panels_off,engine_health";
+           "max_forward_slip,max_sideways_slip,lap,route_progress,dent_max,panels_loose,panels_off,engine_"
+           "health";
 }
 
 std::string CarTelemetry::FormatRow(const TelemetryRow& r) {
     return fmt::format(
         "{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.1f},{},{:.3f},{:.3f},{:.3f},{:.3f},{},"
-        "{:.3f},{:.4f},{:.4f},{:.4f},{},{},{:.3f},{:.3f},{},{},{:.3f},{:.3f},{:.4f},{},{},{:.3f}",
+        "{:.3f},{:.4f},{:.4f},{:.4f},{},{},{:.3f},{:.3f},{},{},{:.3f},{:.3f},{},{:.2f},{:.4f},{},{},{:.3f}",
         r.t, r.x, r.y, r.z, r.speed, r.rpm, r.gear, r.acceleration, r.brake, r.steerAngle, r.velocityAngle,
         r.grounded ? 1 : 0, r.heading, r.yawRate, r.forwardAccel, r.lateralAccel, r.handBrake ? 1 : 0,
         r.absActive ? 1 : 0, r.tcs, r.turbo, r.inBoost ? 1 : 0, r.engineOn ? 1 : 0, r.maxForwardSlip,
-        r.maxSidewaysSlip, r.dentMax, r.panelsLoose, r.panelsOff, r.engineHealth);
+        r.maxSidewaysSlip, r.lap, r.routeProgress, r.dentMax, r.panelsLoose, r.panelsOff, r.engineHealth);
 }
 
 bool CarTelemetry::Open(const std::string& path, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
-        error = path + ": cannot write the telemetry file (" + std::strerror(errno) + ")";
+    if (!file_->Open(path, false, error)) {
+        error += " (the telemetry file)";
         return false;
     }
-    file_.reset(f, [](std::FILE* p) { std::fclose(p); });
-    std::fprintf(f, "%s\n", Header().c_str());
+    file_->Write(Header() + "\n");
     return true;
 }
 
 void CarTelemetry::Flush() {
-    if (file_) std::fflush(file_.get());
+    file_->Flush();
+}
+
+bool CarTelemetry::Close(std::string& error) {
+    return file_->Close(error);
 }
 
 void CarTelemetry::Start() {
@@ -56,7 +60,7 @@ Routine CarTelemetry::Record() {
         co_await WaitForFixedUpdate();
         if (!car_) continue;
         TelemetryRow row = Sample();
-        if (file_) std::fprintf(file_.get(), "%s\n", FormatRow(row).c_str());
+        file_->Write(FormatRow(row) + "\n");
         if (keepRows_) rows_.push_back(row);
     }
 }
@@ -114,6 +118,10 @@ TelemetryRow CarTelemetry::Sample() {
         if (!wheel) continue;
         r.maxForwardSlip = std::max(r.maxForwardSlip, wheel->ForwardSlipNormalized());
         r.maxSidewaysSlip = std::max(r.maxSidewaysSlip, wheel->SidewaysSlipNormalized());
+    }
+    if (const auto* driver = car.GetComponent<PositioningAIControl>()) {
+        r.lap = driver->Laps();
+        r.routeProgress = driver->ProgressDistance();
     }
     SampleDamage(car, r);
     return r;

@@ -1,7 +1,9 @@
 #pragma once
 // Records a car's state once per fixed step, after the physics step, as CSV rows:
-//   t,x,y,z,speed,rpm,gear,acceleration,brake,steer_angle,velocity_angle,grounded, then extra columns.
+//   t,x,y,z,speed,rpm,gear,acceleration,brake,steer_angle,velocity_angle,grounded, then extra columns
+// (ending with lap and route_progress of a route-following AI driver).
 // Units: seconds, metres, m/s, rpm, degrees; accelerations in m/s². Rows can also be kept in memory.
+#include "engine/core/OutputFile.h"
 #include "engine/core/Vector3.h"
 #include "engine/scene/Behaviour.h"
 #include <cstdio>
@@ -37,6 +39,9 @@ struct TelemetryRow {
     bool engineOn = false;
     float maxForwardSlip = 0.0f;  // largest normalised forward slip of the wheels
     float maxSidewaysSlip = 0.0f; // largest normalised sideways slip of the wheels
+    // Route drivers only (0 otherwise): whole laps driven since the start, and the progress distance (m).
+    int lap = 0;
+    float routeProgress = 0.0f;
     // Damage: the largest vertex displacement from the undamaged meshes (m), panels hanging loose and
     // panels torn off, and the engine's health share.
     float dentMax = 0.0f;
@@ -56,6 +61,8 @@ public:
     void SetKeepRows(bool keep) { keepRows_ = keep; }
     const std::vector<TelemetryRow>& rows() const { return rows_; }
     void Flush();
+    // Ends the file; false with `error` when any row could not be written (a full disk).
+    bool Close(std::string& error);
 
     static std::string Header();
     static std::string FormatRow(const TelemetryRow& row);
@@ -69,7 +76,7 @@ private:
     static void SampleDamage(CarController& car, TelemetryRow& row);
 
     Ref<CarController> car_;
-    std::shared_ptr<std::FILE> file_;
+    std::shared_ptr<OutputFile> file_ = std::make_shared<OutputFile>(); // a clone writes to the same file
     bool keepRows_ = false;
     std::vector<TelemetryRow> rows_;
     Vector3 lastVelocity_;

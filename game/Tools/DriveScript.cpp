@@ -80,14 +80,12 @@ struct Checker {
 } // namespace
 
 std::optional<DriveScript> DriveScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the file";
+    std::optional<std::string> text = JsonFile::ReadText(path);
+    if (!text) {
+        error = path + ": cannot open the file (missing, not a regular file, or too large)";
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, error);
+    return Parse(*text, path, error);
 }
 
 std::optional<DriveScript> DriveScript::Parse(const std::string& text, const std::string& file,

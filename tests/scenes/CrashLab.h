@@ -12,7 +12,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "game/Scripts/GamePlay/Controls/IKeepsCarControl.h"
 #include "game/Scripts/GamePlay/Damage/DetachableObject.h"
 #include "game/Scripts/GamePlay/Damage/VehicleDamageController.h"
 #include "game/Scripts/GamePlay/GameController.h"
@@ -25,8 +24,13 @@
 
 namespace crumple::test {
 
-class CrashControl : public DirectCarControl, public IKeepsCarControl {
+// Added after the scene loaded, it takes the car back in Start from the player's input bound first.
+class CrashControl : public DirectCarControl {
     CRUMPLE_COMPONENT(CrashControl)
+public:
+    void Start() override {
+        if (auto* car = GetComponent<CarController>()) car->SetCarControl(this);
+    }
 };
 
 // Named places of the crash lab (they match assets/scenes/crash_lab.json).

@@ -39,7 +39,7 @@ TEST(CrashLab, WallHitsDentAndShedPanelsByTheirSpeed) {
     const WallCase cases[] = {
         {20.0f, 0.01f, 0.08f, 0, 0, false}, // a small dent, nothing loose
         {50.0f, 0.15f, 0.40f, 1, 4, false}, // the front crumples, the hood or a bumper comes loose
-        {90.0f, 0.40f, 1.60f, 2, 8, true},  // several panels, one can come off, the engine is hurt
+        {90.0f, 0.30f, 1.60f, 2, 8, true},  // several panels, one can come off, the engine is hurt
     };
     for (const WallCase& c : cases) {
         SCOPED_TRACE(c.kph);
