@@ -166,8 +166,12 @@ bool GameApp::AddAudio(Engine& engine) {
             return false;
         }
     } else if (!options_.headless) {
-        backend = OpenAlBackend::OpenDevice(error);
-        if (!backend) Log::Info("Audio: {0}; the game runs silent", error);
+        auto device = OpenAlBackend::OpenDevice(error);
+        if (device)
+            Log::Info("Audio: playing through \"{0}\"", device->deviceName());
+        else
+            Log::Info("Audio: {0}; the game runs silent", error);
+        backend = std::move(device);
     }
     if (!backend) backend = std::make_unique<NullAudioBackend>();
     auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
