@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/FrameTimeReport.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/platform/LocalAdvertisingService.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
@@ -17,7 +18,10 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/UISystem.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/AIRaceSetup.h"
+#include "game/Tools/Autopilot.h"
 #include "game/Tools/CarTelemetry.h"
+#include "game/Tools/LevelResults.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include "game/Tools/TestScene.h"
 #include <SDL.h>
@@ -31,7 +35,9 @@
 namespace crumple {
 namespace {
 constexpr double kDefaultFrame = 1.0 / 60.0;
-constexpr const char* kDefaultStartScene = "proving_ground";
+// A plain start opens the first scene of the build (the title screen); the demo drives on the proving ground.
+constexpr const char* kDefaultStartScene = "0";
+constexpr const char* kDemoScene = "proving_ground";
 // The demo ./play runs without a display: a scripted lap of the proving ground, recorded and photographed.
 constexpr double kDemoSeconds = 12.0;
 constexpr const char* kDemoDrive = "drives/demo.json";
@@ -48,6 +54,7 @@ void GameApp::PrepareDemo() {
     if (!options_.drive) options_.drive = options_.assets.value_or("assets") + "/" + kDemoDrive;
     if (!options_.telemetry) options_.telemetry = std::string(kDemoOutput) + "/demo-telemetry.csv";
     if (!options_.screenshot) options_.screenshot = std::string(kDemoOutput) + "/demo.png";
+    if (!options_.scene) options_.scene = kDemoScene;
 }
 
 int GameApp::Run() {
@@ -64,7 +71,14 @@ int GameApp::Run() {
     int status = RunFrames(engine);
     if (!CloseOutputs()) status = status ? status : 1;
     if (recording_) recording_->Close();
+    if (!WriteResults(engine)) status = status ? status : 1;
     Finish(engine);
+    // A run that asked for the autopilot and never had it drive has failed (the log says why).
+    if (options_.autopilot) {
+        Autopilot* autopilot = autopilot_.get();
+        Log::Info("{0}", autopilot ? autopilot->Summary() : std::string("Autopilot: did not drive"));
+        if (status == 0 && (!autopilot || !autopilot->attached())) status = 1;
+    }
     return status;
 }
 
@@ -89,7 +103,18 @@ bool GameApp::AddSystems(Engine& engine) {
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
     engine.AddSystem(std::make_unique<UISystem>()); // after input: its events read this frame's pointers
     engine.AddSystem(std::make_unique<PhysicsWorld>());
+    engine.AddSystem(std::make_unique<LocalAdvertisingService>());
+    if (options_.results) engine.AddSystem(std::make_unique<LevelResults>());
     return AddRenderer(engine);
+}
+
+bool GameApp::WriteResults(Engine& engine) {
+    auto* results = engine.GetSystem<LevelResults>();
+    if (!results) return true;
+    std::string error;
+    if (results->Write(*options_.results, error)) return true;
+    Log::Error("{0}", error);
+    return false;
 }
 
 bool GameApp::AddRenderer(Engine& engine) {
@@ -100,7 +125,7 @@ bool GameApp::AddRenderer(Engine& engine) {
         WindowOptions window;
         window.hidden = options_.screenshot.has_value() || options_.headless;
         window.vsync = !options_.fpsReport;
-        window.msaaSamples = QualitySettings::current().msaaSamples;
+        window.msaaSamples = 0; // the renderer multisamples into its own target, as the quality level says
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
@@ -159,7 +184,6 @@ void GameApp::PumpWindowEvents(Engine& engine) {
 }
 
 bool GameApp::OpenStartScene(Engine& engine) {
-    // Until the menus exist, a plain start puts the player at the wheel on the proving ground.
     if (SceneManager::Get().OpenStartScene(options_.scene.value_or(kDefaultStartScene))) return true;
     // Nothing in the build opens (reported above): the renderer's lit test scene keeps the game running.
     if (engine.activeScene().objects().empty()) TestScene::Build(engine.activeScene());
@@ -170,6 +194,22 @@ bool GameApp::InstallScriptedSources(Engine& engine) {
     if (options_.input && !engine.GetSystem<InputSystem>()->LoadScript(*options_.input)) return false;
     std::string error;
     if (!ScriptedDriveSetup::Install(options_.drive, options_.telemetry, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    return InstallAI(engine);
+}
+
+bool GameApp::InstallAI(Engine& engine) {
+    std::string error;
+    if (options_.aiCars && !AIRaceSetup::SetRaceCars(*options_.aiCars, options_.autopilot ? 1 : 0, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    // The autopilot takes the player's car on its first physics step, once the scene has bound the player.
+    if (options_.autopilot)
+        autopilot_ = engine.activeScene().CreateGameObject("Autopilot")->AddComponent<Autopilot>();
+    if (options_.telemetryAll && !AIRaceSetup::RecordEveryCar(*options_.telemetryAll, error)) {
         Log::Error("{0}", error);
         return false;
     }

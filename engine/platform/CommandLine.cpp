@@ -34,9 +34,10 @@ bool parseDouble(const std::string& text, double& out) {
 std::string CommandLine::Usage() {
     return "usage: crumple [--scene N|NAME] [--headless] [--frames N] [--seconds S] [--fixed-frame DT]\n"
            "               [--screenshot FILE] [--drive FILE.json] [--input FILE.json] [--autopilot]\n"
-           "               [--telemetry FILE.csv] [--record-audio FILE.wav] [--mobile] [--validate] "
-           "[--demo]\n"
-           "               [--log FILE] [--assets DIR] [--quality low|medium|high] [--fps-report]\n";
+           "               [--telemetry FILE.csv] [--record-audio FILE.wav] [--results FILE.json]\n"
+           "               [--mobile] [--validate] [--demo]\n"
+           "               [--log FILE] [--assets DIR] [--quality low|medium|high] [--fps-report]\n"
+           "               [--telemetry-all DIR] [--ai-cars N]\n";
 }
 
 namespace {
@@ -50,6 +51,7 @@ const std::map<std::string, std::string> kRanges = {
     {"--fixed-frame", "seconds from 0.0001 to 1"},
     {"--frames", "a whole number from 0 to 86400000"},
     {"--seconds", "game seconds from 0 to 604800"},
+    {"--ai-cars", "a whole number from 0 to 64"},
 };
 } // namespace
 
@@ -77,6 +79,15 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         {"--input", text(cl.input)},
         {"--telemetry", text(cl.telemetry)},
         {"--record-audio", text(cl.recordAudio)},
+        {"--results", text(cl.results)},
+        {"--telemetry-all", text(cl.telemetryAll)},
+        {"--ai-cars",
+         [&](const std::string& v) {
+             long n;
+             if (!parseLong(v, n) || n < 0 || n > CommandLine::MaxAiCars) return false;
+             cl.aiCars = static_cast<int>(n);
+             return true;
+         }},
         {"--log", text(cl.log)},
         {"--assets", text(cl.assets)},
         {"--quality",
@@ -146,6 +157,7 @@ std::vector<std::pair<std::string, std::string>> CommandLine::OutputFiles() cons
     if (telemetry) files.emplace_back("--telemetry", *telemetry);
     if (log) files.emplace_back("--log", *log);
     if (recordAudio) files.emplace_back("--record-audio", *recordAudio);
+    if (results) files.emplace_back("--results", *results);
     return files;
 }
 

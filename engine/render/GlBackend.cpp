@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OverlayBatch.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderEnvironment.h"
 #include "engine/render/Terrain.h"
 #include "engine/render/TrailRenderer.h"
@@ -18,7 +19,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <stb/stb_image_write.h>
+#include <tuple>
 
 namespace crumple {
 
@@ -27,6 +30,20 @@ constexpr int kMaxLights = 8;
 constexpr long kPurgeAfterFrames = 300;
 constexpr float kSoftParticleDistance = 0.4f; // metres over which a billboard fades into a surface
 static_assert(sizeof(EffectVertex) == 9 * sizeof(float), "effect vertices share the sprite layout");
+constexpr GLuint kInstanceAttribute = 4; // first of the four model-matrix columns
+// Linear-light balance under the filmic curve: a sunlit mid-grey lands near the middle of the screen range.
+constexpr float kExposure = 1.0f;
+constexpr float kAmbientGain = 1.15f;
+constexpr float kSkyHazeHeight = 0.45f;      // the pale band above the horizon, as a share of straight up
+constexpr float kShadowCasterReach = 150.0f; // metres towards the sun that can still cast into a cascade
+constexpr float kMinPixelsAcross = 1.5f;
+constexpr float kFlatCasterHeight = 0.03f; // metres (half height of the bounds)
+
+// Same gamma-2 curve as the shaders.
+Color Linear(Color c) {
+    auto f = [](float v) { return v * v; };
+    return {f(c.r), f(c.g), f(c.b), c.a};
+}
 
 void SetMatrix(GLint loc, const Matrix4x4& m) {
     glUniformMatrix4fv(loc, 1, GL_FALSE, m.m.data());
@@ -34,14 +51,9 @@ void SetMatrix(GLint loc, const Matrix4x4& m) {
 void SetColor3(GLint loc, Color c) {
     glUniform3f(loc, c.r, c.g, c.b);
 }
+
 void SetVec3(GLint loc, Vector3 v) {
     glUniform3f(loc, v.x, v.y, v.z);
-}
-
-// Inverse-transpose of the upper 3x3, so normals stay perpendicular under non-uniform scale.
-std::array<float, 9> NormalMatrix(const Matrix4x4& model) {
-    Matrix4x4 it = model.inverse().transpose();
-    return {it(0, 0), it(1, 0), it(2, 0), it(0, 1), it(1, 1), it(2, 1), it(0, 2), it(1, 2), it(2, 2)};
 }
 
 const RenderEnvironment& EnvironmentOf(const RenderFrame& frame) {
@@ -93,6 +105,10 @@ GlBackend::~GlBackend() {
     glDeleteTextures(1, &shadowTexture_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteFramebuffers(1, &msaaFbo_);
+    glDeleteRenderbuffers(1, &msaaColor_);
+    glDeleteRenderbuffers(1, &msaaDepth_);
     glDeleteVertexArrays(1, &spriteVao_);
     glDeleteBuffers(1, &spriteVbo_);
     glDeleteBuffers(1, &spriteEbo_);
@@ -102,14 +118,17 @@ GlBackend::~GlBackend() {
 
 bool GlBackend::Init() {
     bool gles = window_->isGles();
-    if (!lit_.Build("lit", GlShaders::kLitVertex, GlShaders::kLitFragment, gles)) return false;
+    const std::string litFragment = std::string(GlShaders::kShadeCommon) + GlShaders::kLitFragment;
+    const std::string skyFragment = std::string(GlShaders::kShadeCommon) + GlShaders::kSkyFragment;
+    if (!lit_.Build("lit", GlShaders::kLitVertex, litFragment.c_str(), gles)) return false;
     if (!depth_.Build("depth", GlShaders::kDepthVertex, GlShaders::kDepthFragment, gles)) return false;
-    if (!sky_.Build("sky", GlShaders::kSkyVertex, GlShaders::kSkyFragment, gles)) return false;
+    if (!sky_.Build("sky", GlShaders::kSkyVertex, skyFragment.c_str(), gles)) return false;
     if (!sprite_.Build("sprite", GlShaders::kSpriteVertex, GlShaders::kSpriteFragment, gles)) return false;
     if (!particle_.Build("particle", GlEffectShaders::kVertex, GlEffectShaders::kParticleFragment, gles))
         return false;
     if (!trail_.Build("trail", GlEffectShaders::kVertex, GlEffectShaders::kTrailFragment, gles)) return false;
     glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &instanceVbo_);
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture_);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
@@ -252,12 +271,13 @@ void GlBackend::CollectDraws(const RenderFrame& frame, std::vector<Draw>& out) {
             mesh = t->GetMesh().get();
         if (!mesh || mesh->vertexCount() == 0) continue;
         Matrix4x4 model = r->transform()->localToWorldMatrix();
+        Bounds bounds = r->bounds();
         const auto& mats = r->sharedMaterials();
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             const Material* m = mats.empty()
                                     ? &fallback
                                     : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
-            out.push_back({r, mesh, s, m ? m : &fallback, model, 0.0f});
+            out.push_back({r, mesh, s, m ? m : &fallback, model, bounds, 0.0f});
         }
     }
 }
@@ -267,8 +287,9 @@ void GlBackend::Render(const RenderFrame& frame) {
     ++frame_;
     stats_ = {};
     const RenderEnvironment& env = EnvironmentOf(frame);
+    const QualityLevel& quality = QualitySettings::current();
     int w = width(), h = height();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    BindSceneTarget(quality.msaaSamples, w, h);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.05f, 0.05f, 0.06f, 1.0f);
@@ -284,15 +305,64 @@ void GlBackend::Render(const RenderFrame& frame) {
     std::vector<Draw> draws;
     CollectDraws(frame, draws);
     shadowOn_ = false;
-    if (sun && sun->shadows && !frame.cameras.empty() && env.shadowMapSize > 0)
-        RenderShadowMap(frame, draws, frame.cameras.front());
-    for (Camera* c : frame.cameras)
+    bool wantShadows =
+        sun && sun->shadows && !frame.cameras.empty() && env.shadowMapSize > 0 && quality.shadowMapSize > 0;
+    if (wantShadows) RenderShadowMap(frame, draws, frame.cameras.front());
+    for (Camera* c : frame.cameras) {
+        BindSceneTarget(quality.msaaSamples, w, h);
         RenderCamera(frame, *c, draws);
+    }
+    ResolveSceneTarget(w, h);
     if (frame.overlay && !frame.overlay->empty()) DrawOverlay(*frame.overlay);
     if (capture_) Capture();
     window_->Swap();
     UpdateTitle();
     if (frame_ % 60 == 0) PurgeUnused();
+}
+
+void GlBackend::BindSceneTarget(int samples, int w, int h) {
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples = std::min(samples, static_cast<int>(maxSamples));
+    // A window that multisamples itself is drawn to directly (blits between sample counts are refused).
+    if (samples <= 1 || samples == msaaFailedSamples_ || window_->msaaSamples() > 0) {
+        sceneSamples_ = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    if (samples != msaaSamples_ || w != msaaWidth_ || h != msaaHeight_) {
+        if (!msaaFbo_) glGenFramebuffers(1, &msaaFbo_);
+        if (!msaaColor_) glGenRenderbuffers(1, &msaaColor_);
+        if (!msaaDepth_) glGenRenderbuffers(1, &msaaDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Error("Multisampling x{0} is not available here; drawing without it", samples);
+            msaaFailedSamples_ = samples;
+            sceneSamples_ = 0;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
+        msaaSamples_ = samples;
+        msaaWidth_ = w;
+        msaaHeight_ = h;
+    }
+    sceneSamples_ = samples;
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+}
+
+void GlBackend::ResolveSceneTarget(int w, int h) {
+    if (sceneSamples_ == 0) return;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlBackend::UpdateTitle() {
@@ -307,82 +377,127 @@ void GlBackend::UpdateTitle() {
     titleFrames_ = 0;
 }
 
+bool GlBackend::EnsureShadowMap(int size, int layers) {
+    // Sizes are kept to what the GPU can hold; a size that failed once is not tried again.
+    GLint maxSize = 2048;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    size = std::clamp(size, 256, std::min(static_cast<int>(maxSize), 8192));
+    if (size == shadowFailedSize_) return false;
+    if (shadowSize_ == size && shadowLayers_ == layers) return true;
+    if (!shadowTexture_) glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture_);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, size, size, layers, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTexture_, 0, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("Shadow map of {0} texels could not be made; shadows off", size);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        shadowFailedSize_ = size;
+        shadowSize_ = 0;
+        return false;
+    }
+    shadowSize_ = size;
+    shadowLayers_ = layers;
+    return true;
+}
+
+std::vector<float> GlBackend::CascadeSplits(const Camera& camera, float reach, int count) {
+    // Between even and logarithmic slices: near cascades stay sharp, far ones still cover the level.
+    constexpr float kLogShare = 0.8f;
+    float nearPlane = std::max(camera.nearClipPlane, 0.05f);
+    float farPlane = std::max(std::min(reach, camera.farClipPlane), nearPlane + 1.0f);
+    std::vector<float> splits;
+    for (int i = 1; i <= count; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(count);
+        float even = nearPlane + (farPlane - nearPlane) * t;
+        float log = nearPlane * std::pow(farPlane / nearPlane, t);
+        splits.push_back(even + (log - even) * kLogShare);
+    }
+    return splits;
+}
+
 void GlBackend::RenderShadowMap(const RenderFrame& frame, const std::vector<Draw>& draws,
                                 const Camera* focus) {
     const RenderEnvironment& env = EnvironmentOf(frame);
-    // Authored sizes are kept to what the GPU can hold; a size that failed once is not tried again.
-    GLint maxSize = 2048;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    int wanted = std::clamp(env.shadowMapSize, 256, std::min(maxSize, 8192));
-    if (wanted == shadowFailedSize_) return;
-    if (shadowSize_ != wanted) {
-        if (!shadowTexture_) glGenTextures(1, &shadowTexture_);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, wanted, wanted, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-        GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            Log::Error("Shadow map of {0} texels could not be made; shadows off", wanted);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            shadowFailedSize_ = wanted;
-            shadowSize_ = 0;
-            return;
-        }
-        shadowSize_ = wanted;
-    }
-    // A square around the ground the camera looks at; snapped to whole texels so shadows do not crawl.
-    float radius =
-        std::isfinite(env.shadowDistance) ? std::clamp(env.shadowDistance, 2.0f, 2000.0f) * 0.5f : 35.0f;
+    const QualityLevel& quality = QualitySettings::current();
+    int count = std::clamp(quality.shadowCascades, 1, kMaxCascades);
+    if (!EnsureShadowMap(quality.shadowMapSize, kMaxCascades)) return;
+    // A scene may ask for less reach than the level gives (small rooms), never for more.
+    float reach = quality.shadowDistance;
+    if (std::isfinite(env.shadowDistance) && env.shadowDistance > 0.0f)
+        reach = std::min(reach, std::max(env.shadowDistance, 10.0f) * 3.0f);
+    std::vector<float> splits = CascadeSplits(*focus, reach, count);
+
     const Transform* ct = focus->transform();
-    Vector3 centre = ct->position() + ct->forward() * (radius * 0.8f);
+    Vector3 eye = ct->position(), fwd = ct->forward(), right = ct->right(), up = ct->up();
+    float tanY = std::tan(std::clamp(focus->fieldOfView, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad);
+    float tanX = tanY * focus->aspect();
     Quaternion lightRot =
         Quaternion::LookRotation(sunDir_, std::fabs(sunDir_.y) > 0.99f ? Vector3::forward() : Vector3::up());
     Matrix4x4 lightView = Matrix4x4::View(Vector3::zero(), lightRot);
-    Vector3 lc = lightView.MultiplyPoint3x4(centre);
-    float texel = 2.0f * radius / shadowSize_;
-    lc.x = std::floor(lc.x / texel) * texel;
-    lc.y = std::floor(lc.y / texel) * texel;
-    float depthRange = 400.0f;
-    Matrix4x4 proj = Matrix4x4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
-                                      -lc.z - depthRange * 0.5f, -lc.z + depthRange * 0.5f);
-    Matrix4x4 lightViewProj = proj * lightView;
     Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
-    shadowMatrix_ = bias * lightViewProj;
-    Frustum lightFrustum = Frustum::FromMatrix(lightViewProj);
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDisable(GL_CULL_FACE);
+    // Hardware slope-scaled offset on the casters; the receivers add a normal offset in the shader.
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
+    glPolygonOffset(2.0f, 2.0f);
     depth_.Use();
-    SetMatrix(depth_.Uniform("uViewProj"), lightViewProj);
-    for (const Draw& d : draws) {
-        if (!d.renderer->castShadows || d.material->isTransparent() || d.material->unlit) continue;
-        if (!lightFrustum.Intersects(d.renderer->bounds())) continue;
-        GpuMesh* gpu = Upload(*d.mesh);
-        auto [first, count] = gpu->subMeshes[d.subMesh];
-        if (count == 0) continue;
-        SetMatrix(depth_.Uniform("uModel"), d.model);
-        glBindVertexArray(gpu->vao);
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(first * sizeof(uint32_t)));
+    float sliceStart = std::max(focus->nearClipPlane, 0.05f);
+    for (int c = 0; c < count; ++c) {
+        float sliceEnd = splits[static_cast<size_t>(c)];
+        // A sphere around the slice of the view: its size does not change as the camera turns, so the
+        // shadow edges do not swim; the centre is snapped to whole texels for the same reason.
+        Vector3 centre = eye + fwd * ((sliceStart + sliceEnd) * 0.5f);
+        Vector3 farCorner = eye + fwd * sliceEnd + right * (sliceEnd * tanX) + up * (sliceEnd * tanY);
+        Vector3 nearCorner = eye + fwd * sliceStart + right * (sliceStart * tanX) + up * (sliceStart * tanY);
+        float radius = std::max((farCorner - centre).magnitude(), (nearCorner - centre).magnitude());
+        radius = std::ceil(radius);
+        float texel = 2.0f * radius / static_cast<float>(shadowSize_);
+        Vector3 lc = lightView.MultiplyPoint3x4(centre);
+        lc.x = std::floor(lc.x / texel) * texel;
+        lc.y = std::floor(lc.y / texel) * texel;
+        float depthReach = radius + kShadowCasterReach;
+        Matrix4x4 proj = Matrix4x4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
+                                          -lc.z - depthReach, -lc.z + depthReach);
+        Matrix4x4 lightViewProj = proj * lightView;
+        cascadeMatrix_[c] = bias * lightViewProj;
+        cascadeFar_[c] = sliceEnd;
+        cascadeTexel_[c] = texel;
+        sliceStart = sliceEnd;
+
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTexture_, 0, c);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        SetMatrix(depth_.Uniform("uViewProj"), lightViewProj);
+        Frustum lightFrustum = Frustum::FromMatrix(lightViewProj);
+        std::vector<const Draw*> casters;
+        for (const Draw& d : draws) {
+            if (!d.renderer->castShadows || d.material->isTransparent() || d.material->unlit) continue;
+            // Flat level ground and markings have nothing under them to shade; drawing them into the map
+            // would only cost fill.
+            if (d.bounds.extents.y < kFlatCasterHeight) continue;
+            if (!lightFrustum.Intersects(d.bounds)) continue;
+            casters.push_back(&d);
+        }
+        DrawBatches(casters, false);
     }
+    cascadeCount_ = count;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -391,42 +506,60 @@ void GlBackend::RenderShadowMap(const RenderFrame& frame, const std::vector<Draw
 
 void GlBackend::DrawSky(const Camera& camera, const RenderFrame& frame) {
     const RenderEnvironment& env = EnvironmentOf(frame);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     sky_.Use();
+    SetShadeCommon(sky_, env);
     Matrix4x4 vp = camera.viewProjectionMatrix();
     SetMatrix(sky_.Uniform("uInvViewProj"), vp.inverse());
     SetVec3(sky_.Uniform("uCamPos"), camera.transform()->position());
-    SetColor3(sky_.Uniform("uZenith"), env.skyZenith);
-    SetColor3(sky_.Uniform("uHorizon"), env.skyHorizon);
-    SetColor3(sky_.Uniform("uGround"), env.groundHorizon);
-    SetVec3(sky_.Uniform("uSunDir"), sunDir_);
-    SetVec3(sky_.Uniform("uSunColor"), sunColor_);
+    SetColor3(sky_.Uniform("uZenith"), Linear(env.skyZenith));
+    SetColor3(sky_.Uniform("uHorizon"), Linear(env.skyHorizon));
+    SetColor3(sky_.Uniform("uGround"), Linear(env.groundHorizon));
+    glUniform1f(sky_.Uniform("uSkyHaze"), kSkyHazeHeight);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
     glDepthMask(GL_TRUE);
+}
+
+void GlBackend::SetShadeCommon(GlProgram& program, const RenderEnvironment& env) {
+    glUniform1f(program.Uniform("uExposure"), kExposure);
+    SetColor3(program.Uniform("uFogColor"), Linear(env.skyHorizon));
+    glUniform1f(program.Uniform("uFogDensity"), FogDensity(env));
+    SetVec3(program.Uniform("uSunDir"), sunDir_);
+    SetVec3(program.Uniform("uSunColor"), sunColor_);
 }
 
 void GlBackend::SetupLitProgram(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj) {
     const RenderEnvironment& env = EnvironmentOf(frame);
+    const QualityLevel& quality = QualitySettings::current();
     lit_.Use();
+    SetShadeCommon(lit_, env);
     Vector3 camPos = camera.transform()->position();
     SetMatrix(lit_.Uniform("uViewProj"), viewProj);
-    SetMatrix(lit_.Uniform("uShadowMat"), shadowMatrix_);
-    SetVec3(lit_.Uniform("uSunDir"), sunDir_);
-    SetVec3(lit_.Uniform("uSunColor"), sunColor_);
-    SetColor3(lit_.Uniform("uAmbientSky"), env.ambientSky);
-    SetColor3(lit_.Uniform("uAmbientGround"), env.ambientGround);
+    SetColor3(lit_.Uniform("uAmbientSky"), Linear(env.ambientSky) * kAmbientGain);
+    SetColor3(lit_.Uniform("uAmbientGround"), Linear(env.ambientGround) * kAmbientGain);
     SetVec3(lit_.Uniform("uCamPos"), camPos);
-    SetColor3(lit_.Uniform("uFogColor"), env.skyHorizon);
-    glUniform1f(lit_.Uniform("uFogDensity"), FogDensity(env));
+    SetVec3(lit_.Uniform("uCamForward"), camera.transform()->forward());
     glUniform1i(lit_.Uniform("uShadowOn"), shadowOn_ ? 1 : 0);
+    glUniform1i(lit_.Uniform("uCascadeCount"), std::max(cascadeCount_, 1));
+    float mats[kMaxCascades * 16] = {};
+    for (int c = 0; c < kMaxCascades; ++c)
+        std::copy(cascadeMatrix_[c].m.begin(), cascadeMatrix_[c].m.end(), mats + c * 16);
+    glUniformMatrix4fv(lit_.Uniform("uCascadeMat"), kMaxCascades, GL_FALSE, mats);
+    glUniform4f(lit_.Uniform("uCascadeFar"), cascadeFar_[0], cascadeFar_[1], cascadeFar_[2], cascadeFar_[3]);
+    glUniform4f(lit_.Uniform("uCascadeTexel"), cascadeTexel_[0], cascadeTexel_[1], cascadeTexel_[2],
+                cascadeTexel_[3]);
     glUniform1f(lit_.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f);
+    glUniform1i(lit_.Uniform("uShadowTaps"), quality.shadowFilterTaps);
     glUniform1i(lit_.Uniform("uTex"), 0);
     glUniform1i(lit_.Uniform("uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowOn_ ? shadowTexture_ : 0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, shadowOn_ ? shadowTexture_ : 0);
     glActiveTexture(GL_TEXTURE0);
 
     // The nearest point and spot lights to the camera.
@@ -477,19 +610,18 @@ void GlBackend::SetupLitProgram(const RenderFrame& frame, const Camera& camera, 
     glUniform4fv(lit_.Uniform("uLightDirCos"), kMaxLights, dirCos);
 }
 
-void GlBackend::DrawLit(const Draw& d) {
-    GpuMesh* gpu = Upload(*d.mesh);
-    if (d.subMesh >= static_cast<int>(gpu->subMeshes.size())) return;
-    auto [first, count] = gpu->subMeshes[d.subMesh];
-    if (count == 0) return;
+bool GlBackend::Batchable(const Draw& a, const Draw& b) {
+    return a.mesh == b.mesh && a.subMesh == b.subMesh && a.material == b.material &&
+           a.renderer->receiveShadows == b.renderer->receiveShadows &&
+           a.renderer->propertyBlock().isEmpty() && b.renderer->propertyBlock().isEmpty();
+}
+
+void GlBackend::SetMaterial(const Draw& d) {
     const Material& m = *d.material;
     const MaterialPropertyBlock& block = d.renderer->propertyBlock();
     Color color = block.FindColor(Material::kColorId).value_or(m.color);
     Color level = block.FindColor(Material::kEmissionColorId).value_or(m.emissionColor);
     Color emission(level.r * m.emissionTint.r, level.g * m.emissionTint.g, level.b * m.emissionTint.b, 1.0f);
-    SetMatrix(lit_.Uniform("uModel"), d.model);
-    auto nm = NormalMatrix(d.model);
-    glUniformMatrix3fv(lit_.Uniform("uNormalMat"), 1, GL_FALSE, nm.data());
     glUniform4f(lit_.Uniform("uColor"), color.r, color.g, color.b, color.a);
     SetColor3(lit_.Uniform("uEmission"), emission);
     glUniform1f(lit_.Uniform("uSmooth"), Mathf::Clamp01(m.smoothness));
@@ -501,10 +633,55 @@ void GlBackend::DrawLit(const Draw& d) {
         glDisable(GL_CULL_FACE);
     else
         glEnable(GL_CULL_FACE);
-    glBindVertexArray(gpu->vao);
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(uint32_t)));
-    ++stats_.drawCalls;
-    stats_.triangles += count / 3;
+}
+
+void GlBackend::DrawBatches(const std::vector<const Draw*>& draws, bool lit) {
+    // Draws of the same mesh and material next to each other in the list go out as one instanced call.
+    // Every model matrix of the pass is uploaded once; each call points its instance columns at its run.
+    instanceData_.clear();
+    for (const Draw* d : draws)
+        instanceData_.insert(instanceData_.end(), d->model.m.begin(), d->model.m.end());
+    if (instanceData_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
+                 instanceData_.data(), GL_STREAM_DRAW);
+    size_t i = 0;
+    while (i < draws.size()) {
+        size_t run = 1;
+        while (i + run < draws.size() && Batchable(*draws[i], *draws[i + run]))
+            ++run;
+        const Draw& d = *draws[i];
+        GpuMesh* gpu = Upload(*d.mesh);
+        if (d.subMesh < static_cast<int>(gpu->subMeshes.size()) && gpu->subMeshes[d.subMesh].second > 0) {
+            auto [first, count] = gpu->subMeshes[d.subMesh];
+            if (lit) SetMaterial(d);
+            glBindVertexArray(gpu->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            for (GLuint col = 0; col < 4; ++col) {
+                glEnableVertexAttribArray(kInstanceAttribute + col);
+                glVertexAttribPointer(kInstanceAttribute + col, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
+                                      reinterpret_cast<void*>((i * 16 + col * 4) * sizeof(float)));
+                glVertexAttribDivisor(kInstanceAttribute + col, 1);
+            }
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>(first * sizeof(uint32_t)),
+                                    static_cast<GLsizei>(run));
+            ++stats_.drawCalls;
+            if (run > 1) stats_.instancedDraws += static_cast<int>(run);
+            stats_.triangles += count / 3 * static_cast<int>(run);
+        }
+        i += run;
+    }
+}
+
+bool GlBackend::TooFarOrTooSmall(const Camera& camera, const Bounds& b, Vector3 camPos, float drawDistance) {
+    float radius = b.extents.magnitude();
+    float distance = std::max((b.center - camPos).magnitude() - radius, 0.0f);
+    if (distance > drawDistance) return true;
+    // Objects under about a pixel and a half across are dropped: they would only shimmer.
+    float pixel = 2.0f * distance * std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad) /
+                  static_cast<float>(std::max(camera.targetHeight(), 1));
+    return 2.0f * radius < kMinPixelsAcross * pixel;
 }
 
 void GlBackend::RenderCamera(const RenderFrame& frame, const Camera& camera, const std::vector<Draw>& draws) {
@@ -521,22 +698,43 @@ void GlBackend::RenderCamera(const RenderFrame& frame, const Camera& camera, con
     } else if (camera.clearFlags != CameraClearFlags::Nothing) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    if (camera.clearFlags == CameraClearFlags::Skybox) DrawSky(camera, frame);
 
     Matrix4x4 viewProj = camera.viewProjectionMatrix();
     Frustum frustum = Frustum::FromMatrix(viewProj);
     Vector3 camPos = camera.transform()->position();
+    float drawDistance = std::min(QualitySettings::current().drawDistance, camera.farClipPlane);
     std::vector<Draw> opaque, transparent;
     for (const Draw& d : draws) {
         if (!d.renderer->isVisible()) continue;
         unsigned bit = 1u << (d.renderer->gameObject()->layer() & 31);
         if (!(camera.cullingMask & bit)) continue;
-        Bounds b = d.renderer->bounds();
-        if (!frustum.Intersects(b)) continue;
+        if (!frustum.Intersects(d.bounds)) continue;
+        if (TooFarOrTooSmall(camera, d.bounds, camPos, drawDistance)) {
+            ++stats_.culledByDistance;
+            continue;
+        }
         Draw copy = d;
-        copy.distance = (b.center - camPos).sqrMagnitude();
+        copy.distance = (d.bounds.center - camPos).sqrMagnitude();
         (d.material->isTransparent() ? transparent : opaque).push_back(copy);
     }
+    // Opaque: runs of one mesh and material (instanced), the runs near to far so the depth test saves
+    // shading behind them.
+    using RunKey = std::tuple<const Mesh*, int, const Material*, bool, const Renderer*>;
+    auto key = [](const Draw& d) {
+        // A renderer with its own property values never shares a run.
+        const Renderer* own = d.renderer->propertyBlock().isEmpty() ? nullptr : d.renderer;
+        return RunKey(d.mesh, d.subMesh, d.material, d.renderer->receiveShadows, own);
+    };
+    std::map<RunKey, float> runNearest;
+    for (const Draw& d : opaque) {
+        auto [it, added] = runNearest.try_emplace(key(d), d.distance);
+        if (!added) it->second = std::min(it->second, d.distance);
+    }
+    std::stable_sort(opaque.begin(), opaque.end(), [&](const Draw& a, const Draw& b) {
+        float na = runNearest[key(a)], nb = runNearest[key(b)];
+        if (na != nb) return na < nb;
+        return key(a) < key(b);
+    });
     std::sort(transparent.begin(), transparent.end(), [](const Draw& a, const Draw& b) {
         if (a.material->renderQueue != b.material->renderQueue)
             return a.material->renderQueue < b.material->renderQueue;
@@ -550,8 +748,15 @@ void GlBackend::RenderCamera(const RenderFrame& frame, const Camera& camera, con
     glFrontFace(GL_CW); // our left-handed meshes wind clockwise seen from the front
     glCullFace(GL_BACK);
     SetupLitProgram(frame, camera, viewProj);
+    std::vector<const Draw*> list;
     for (const Draw& d : opaque)
-        DrawLit(d);
+        list.push_back(&d);
+    DrawBatches(list, true);
+    if (camera.clearFlags == CameraClearFlags::Skybox) {
+        DrawSky(camera, frame);
+        glFrontFace(GL_CW);
+        SetupLitProgram(frame, camera, viewProj);
+    }
 
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
@@ -560,7 +765,7 @@ void GlBackend::RenderCamera(const RenderFrame& frame, const Camera& camera, con
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        DrawLit(d);
+        DrawBatches({&d}, true);
     }
     DrawEffects(frame, camera, viewProj);
     glDepthMask(GL_TRUE);
@@ -572,10 +777,10 @@ void GlBackend::FlushSprites(const std::vector<SpriteVertex>& verts) {
     FlushQuads(verts.data(), verts.size() / 4);
 }
 
-// Streams `quads` quads (4 vertices each, sprite layout) and draws the ones from `firstQuad` on. The index
-// buffer only grows; the vertex buffer is re-specified only when it must grow.
-void GlBackend::FlushQuads(const void* vertices, size_t quads, size_t firstQuad) {
-    if (quads <= firstQuad) return;
+// Streams `quads` quads (4 vertices each, sprite layout) and draws them. The index buffer only grows; the
+// vertex buffer is re-specified only when it must grow.
+void GlBackend::FlushQuads(const void* vertices, size_t quads) {
+    if (quads == 0) return;
     glBindVertexArray(spriteVao_);
     if (quads > spriteQuadCapacity_) {
         spriteQuadCapacity_ = std::max(quads, spriteQuadCapacity_ * 2);
@@ -593,8 +798,7 @@ void GlBackend::FlushQuads(const void* vertices, size_t quads, size_t firstQuad)
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteVertexBytes_), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((quads - firstQuad) * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(firstQuad * 6 * sizeof(uint32_t)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
 }
 

@@ -2,6 +2,7 @@
 // The OpenGL 3.3 forward renderer: sun with a shadow map, up to eight point/spot lights per draw,
 // emission, transparency (sorted back to front), fog and a sky gradient, particles and trails. Meshes and
 // textures are uploaded on first use and again when their version changes; unused ones are freed.
+#include "engine/core/Bounds.h"
 #include "engine/core/Matrix4x4.h"
 #include "engine/render/EffectLighting.h"
 #include "engine/render/GlProgram.h"
@@ -23,7 +24,6 @@ class MaterialPropertyBlock;
 class TrailRenderer;
 class OverlayBatch;
 struct LifeFlag;
-struct Bounds;
 
 class GlBackend final : public RenderBackend {
 public:
@@ -49,7 +49,9 @@ public:
         int drawCalls = 0;
         int triangles = 0;
         int meshUploads = 0;
-        int particles = 0; // particles drawn (all cameras)
+        int instancedDraws = 0;   // objects drawn in instanced runs of more than one
+        int culledByDistance = 0; // objects left out for being too far or too small on screen
+        int particles = 0;        // particles drawn (all cameras)
         int trails = 0;
         bool softParticles = false;
     };
@@ -75,6 +77,7 @@ private:
         int subMesh;
         const Material* material;
         Matrix4x4 model;
+        Bounds bounds; // world bounds of the renderer
         float distance;
     };
     struct SpriteVertex {
@@ -87,18 +90,27 @@ private:
     GLuint TextureId(const Texture2D* texture);
     void PurgeUnused();
     void CollectDraws(const RenderFrame& frame, std::vector<Draw>& out);
+    // Scene drawing goes to a multisampled target when the quality level asks for it, resolved at the end.
+    void BindSceneTarget(int samples, int w, int h);
+    void ResolveSceneTarget(int w, int h);
+    bool EnsureShadowMap(int size, int layers);
+    static std::vector<float> CascadeSplits(const Camera& camera, float reach, int count);
     void RenderShadowMap(const RenderFrame& frame, const std::vector<Draw>& draws, const Camera* focus);
     void RenderCamera(const RenderFrame& frame, const Camera& camera, const std::vector<Draw>& draws);
+    static bool TooFarOrTooSmall(const Camera& camera, const Bounds& b, Vector3 camPos, float drawDistance);
     void DrawSky(const Camera& camera, const RenderFrame& frame);
+    void SetShadeCommon(GlProgram& program, const RenderEnvironment& env);
     void SetupLitProgram(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj);
-    void DrawLit(const Draw& d);
+    static bool Batchable(const Draw& a, const Draw& b);
+    void SetMaterial(const Draw& d);
+    void DrawBatches(const std::vector<const Draw*>& draws, bool lit);
     void DrawEffects(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj);
     void DrawTrails(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj);
     void DrawParticles(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj, bool soft);
     // Copies the camera's depth into softDepthTexture_; false when this GL cannot (no soft particles then).
     bool CopyDepthForSoftParticles(const Camera& camera);
     void FlushSprites(const std::vector<SpriteVertex>& verts);
-    void FlushQuads(const void* vertices, size_t quads, size_t firstQuad = 0);
+    void FlushQuads(const void* vertices, size_t quads);
     void Capture();
     void DrawOverlay(const OverlayBatch& overlay);
     void UpdateTitle();
@@ -107,11 +119,20 @@ private:
     GlProgram lit_, depth_, sky_, sprite_, particle_, trail_;
     GLuint emptyVao_ = 0;
     GLuint whiteTexture_ = 0;
-    GLuint shadowFbo_ = 0, shadowTexture_ = 0;
-    int shadowSize_ = 0;
+    static constexpr int kMaxCascades = 4;
+    GLuint shadowFbo_ = 0, shadowTexture_ = 0; // one depth layer per cascade
+    int shadowSize_ = 0, shadowLayers_ = 0;
     int shadowFailedSize_ = -1;
     bool shadowOn_ = false;
-    Matrix4x4 shadowMatrix_;
+    int cascadeCount_ = 0;
+    Matrix4x4 cascadeMatrix_[kMaxCascades];
+    float cascadeFar_[kMaxCascades] = {};
+    float cascadeTexel_[kMaxCascades] = {};
+    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    int msaaSamples_ = 0, msaaWidth_ = 0, msaaHeight_ = 0, msaaFailedSamples_ = -1;
+    int sceneSamples_ = 0; // samples of the target being drawn to now (0: the window)
+    GLuint instanceVbo_ = 0;
+    std::vector<float> instanceData_;
     Vector3 sunDir_{0.3f, -1.0f, 0.4f};
     Vector3 sunColor_;
     GLuint spriteVao_ = 0, spriteVbo_ = 0, spriteEbo_ = 0;

@@ -29,7 +29,8 @@ GlProgram::~GlProgram() {
 }
 
 bool GlProgram::Build(const std::string& name, const char* vertexBody, const char* fragmentBody, bool gles) {
-    std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
+    std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp "
+                                "sampler2DShadow;\nprecision highp sampler2DArrayShadow;\n"
                               : "#version 330 core\n";
     GLuint vs = Compile(name, GL_VERTEX_SHADER, header + vertexBody);
     GLuint fs = Compile(name, GL_FRAGMENT_SHADER, header + fragmentBody);

@@ -2,27 +2,61 @@
 // GLSL bodies of the forward renderer (the version line is added by GlProgram).
 namespace crumple::GlShaders {
 
+// Colour handling shared by the lit and sky programs (put in front of their fragment bodies): authored colours and textures are sRGB, lighting
+// and haze are summed in linear light, and one filmic curve maps the result back to the screen.
+inline constexpr const char* kShadeCommon = R"(
+uniform float uExposure;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+// Gamma 2 instead of the exact sRGB curve: a square and a square root are far cheaper per pixel on a
+// software rasteriser, and the difference does not show.
+vec3 ToLinear(vec3 c) { return c * c; }
+// Filmic curve (a fit of the ACES one): soft toe and shoulder, 1.0 in is about 0.8 out.
+vec3 ToneMap(vec3 c) {
+    c *= uExposure;
+    return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+}
+vec3 ToScreen(vec3 c) { return sqrt(ToneMap(c)); }
+float Pow8(float x) {
+    float x2 = x * x;
+    float x4 = x2 * x2;
+    return x4 * x4;
+}
+// Distance haze: exponential-squared in distance, brightened towards the sun (light scattered in the air).
+vec3 Haze(vec3 color, vec3 viewDir, float dist) {
+    float d = dist * uFogDensity;
+    float f = 1.0 - exp(-d * d);
+    float toSun = Pow8(max(dot(viewDir, -uSunDir), 0.0));
+    vec3 air = uFogColor + uSunColor * (0.25 * toSun);
+    return mix(color, air, f);
+}
+)";
+
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+// The model matrix comes per instance (one column per attribute), so repeated props share one draw.
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-uniform mat4 uShadowMat;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
-out vec4 vShadow;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    // Inverse-transpose, so normals stay perpendicular under non-uniform scale.
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
     vUV = aUV;
     vColor = aColor;
-    vShadow = uShadowMat * w;
     gl_Position = uViewProj * w;
 }
 )";
@@ -32,7 +66,6 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
-in vec4 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
@@ -41,57 +74,74 @@ uniform int uHasTex;
 uniform float uSmooth;
 uniform int uUnlit;
 uniform int uReceiveShadow;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform sampler2DShadow uShadowMap;
+uniform highp sampler2DArrayShadow uShadowMap;
 uniform int uShadowOn;
-uniform float uShadowTexel;
+uniform int uCascadeCount;
+uniform mat4 uCascadeMat[4];
+uniform vec4 uCascadeFar;   // view depth where each cascade ends
+uniform vec4 uCascadeTexel; // world size of one shadow texel in each cascade
+uniform float uShadowTexel; // one texel in map coordinates
+uniform int uShadowTaps;    // 1, 4 or 9 filtered taps
 uniform int uLightCount;
 uniform vec4 uLightPosRange[8];
 uniform vec4 uLightColor[8];
 uniform vec4 uLightDirCos[8];
 uniform vec3 uCamPos;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
+uniform vec3 uCamForward;
 
-float SunShadow(vec3 n) {
-    vec3 p = vShadow.xyz / vShadow.w;
+float ShadowTap(vec3 p, float layer, vec2 offset) {
+    return texture(uShadowMap, vec4(p.xy + offset * uShadowTexel, layer, p.z));
+}
+
+// Cascaded sun shadow. The lookup point is pushed off the surface along its normal by a share of a texel
+// that grows as the surface turns from the sun (slope-scaled), which keeps lit ground free of acne without
+// detaching shadows from their casters. Each tap is a hardware 2x2 comparison; the last cascade fades out.
+float SunShadow(vec3 n, float ndl) {
+    float depth = dot(vWorld - uCamPos, uCamForward);
+    float last = uCascadeFar[uCascadeCount - 1];
+    if (depth >= last) return 1.0;
+    int c = 0;
+    for (int i = 0; i < 3; ++i)
+        if (c < uCascadeCount - 1 && depth > uCascadeFar[c]) c = c + 1;
+    float slope = sqrt(max(1.0 - ndl * ndl, 0.0));
+    vec3 world = vWorld + n * uCascadeTexel[c] * (0.6 + 1.8 * slope);
+    vec3 p = (uCascadeMat[c] * vec4(world, 1.0)).xyz;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float slope = 1.0 - clamp(dot(n, -uSunDir), 0.0, 1.0);
-    float bias = uShadowTexel * (1.5 + 3.0 * slope);
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-    return sum / 9.0;
-}
-
-// Soft shoulder instead of clipping: sunlit pale surfaces keep their shading.
-vec3 Tone(vec3 c) {
-    vec3 over = max(c - vec3(0.8), vec3(0.0));
-    return min(c, vec3(0.8)) + 0.2 * (vec3(1.0) - exp(-over * 5.0));
-}
-
-vec3 Fog(vec3 color) {
-    float d = length(vWorld - uCamPos) * uFogDensity;
-    return mix(Tone(color), uFogColor, 1.0 - exp(-d * d));
+    float layer = float(c);
+    float lit;
+    if (uShadowTaps >= 9) {
+        lit = 0.0;
+        for (int y = -1; y <= 1; ++y)
+            for (int x = -1; x <= 1; ++x)
+                lit += ShadowTap(p, layer, vec2(float(x), float(y)));
+        lit /= 9.0;
+    } else if (uShadowTaps >= 4) {
+        lit = 0.25 * (ShadowTap(p, layer, vec2(-0.5, -0.5)) + ShadowTap(p, layer, vec2(0.5, -0.5)) +
+                      ShadowTap(p, layer, vec2(-0.5, 0.5)) + ShadowTap(p, layer, vec2(0.5, 0.5)));
+    } else {
+        lit = ShadowTap(p, layer, vec2(0.0));
+    }
+    return mix(lit, 1.0, smoothstep(last * 0.85, last, depth));
 }
 
 void main() {
     vec4 base = uColor * vColor;
     if (uHasTex == 1) base *= texture(uTex, vUV);
+    vec3 albedo = ToLinear(base.rgb);
+    vec3 toCam = uCamPos - vWorld;
+    float dist = length(toCam);
+    vec3 v = toCam / max(dist, 1e-4);
     if (uUnlit == 1) {
-        fragColor = vec4(Fog(base.rgb + uEmission), base.a);
+        fragColor = vec4(ToScreen(Haze(albedo + uEmission, -v, dist)), base.a);
         return;
     }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 v = normalize(uCamPos - vWorld);
     vec3 l = -uSunDir;
     float ndl = max(dot(n, l), 0.0);
-    float shadow = (uShadowOn == 1 && uReceiveShadow == 1) ? SunShadow(n) : 1.0;
+    float shadow = (uShadowOn == 1 && uReceiveShadow == 1 && ndl > 0.0) ? SunShadow(n, ndl) : 1.0;
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     float shininess = mix(8.0, 96.0, uSmooth);
     vec3 h = normalize(l + v);
@@ -112,16 +162,19 @@ void main() {
         diffuse += uLightColor[i].rgb * nl * att;
         spec += uLightColor[i].rgb * pow(max(dot(n, normalize(ld + v)), 0.0), shininess) * uSmooth * att;
     }
-    vec3 color = base.rgb * diffuse + spec + uEmission;
-    fragColor = vec4(Fog(color), base.a);
+    vec3 color = albedo * diffuse + spec + uEmission;
+    fragColor = vec4(ToScreen(Haze(color, -v, dist)), base.a);
 }
 )";
 
 inline constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0); }
 )";
 
 inline constexpr const char* kDepthFragment = R"(
@@ -129,6 +182,7 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// Drawn after the opaque geometry at the far plane, so only the pixels the sky shows are shaded.
 inline constexpr const char* kSkyVertex = R"(
 out vec2 vNdc;
 void main() {
@@ -146,16 +200,21 @@ uniform vec3 uCamPos;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
+uniform float uSkyHaze; // how far the pale horizon band reaches up
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCamPos);
     float t = dir.y;
-    vec3 c = t >= 0.0 ? mix(uHorizon, uZenith, pow(t, 0.55)) : mix(uHorizon, uGround, clamp(-t * 6.0, 0.0, 1.0));
+    vec3 c = t >= 0.0 ? mix(uHorizon, uZenith, sqrt(clamp(t / uSkyHaze, 0.0, 1.0)))
+                      : mix(uHorizon, uGround, clamp(-t * 6.0, 0.0, 1.0));
     float s = max(dot(dir, -uSunDir), 0.0);
-    c += uSunColor * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.18);
-    fragColor = vec4(c, 1.0);
+    // The sun's disc (about half a degree across, with a soft limb) and its glow.
+    float disc = smoothstep(0.99996, 0.99999, s);
+    float s8 = Pow8(s);
+    c += uSunColor * (disc * 40.0 + pow(s, 600.0) * 1.5 + s8 * sqrt(s8) * 0.22);
+    // Haze thickens the air towards the horizon, as on the ground.
+    c = mix(c, uFogColor + uSunColor * (0.25 * Pow8(s)), (1.0 - smoothstep(0.0, 0.12, abs(t))) * 0.6);
+    fragColor = vec4(ToScreen(c), 1.0);
 }
 )";
 

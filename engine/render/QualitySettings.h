@@ -15,6 +15,7 @@ struct QualityLevel {
     int shadowMapSize = 0;       // texels per side of each cascade; 0 switches sun shadows off
     int shadowCascades = 1;      // 1..4 slices of the view, each with its own map
     float shadowDistance = 0.0f; // metres from the camera the cascades cover together
+    int shadowFilterTaps = 1;    // filtered lookups per shadowed pixel: 1, 4 or 9
     int msaaSamples = 0;         // 0 draws straight to the window
     float drawDistance = 0.0f;   // metres; farther objects (by their bounds) are not drawn
     float effectsDensity = 1.0f; // share of particles emitted, 0..1

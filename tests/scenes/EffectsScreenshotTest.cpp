@@ -15,7 +15,6 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
-#include "game/Scripts/GamePlay/Controls/IKeepsCarControl.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Light/CarLighting.h"
 #include "game/Tools/DirectCarControl.h"
@@ -29,8 +28,13 @@
 namespace crumple::test {
 namespace {
 
-class ShotControl : public DirectCarControl, public IKeepsCarControl {
+// Takes the car back in Start from the player's input the scene bound first.
+class ShotControl : public DirectCarControl {
     CRUMPLE_COMPONENT(ShotControl)
+public:
+    void Start() override {
+        if (auto* car = GetComponent<CarController>()) car->SetCarControl(this);
+    }
 };
 
 struct Image {

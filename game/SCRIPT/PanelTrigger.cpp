@@ -1,0 +1,30 @@
+#include "game/SCRIPT/PanelTrigger.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/SceneManager.h"
+#include "engine/scene/FieldRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "game/SCRIPT/FlowPanel.h"
+#include "game/Tools/LevelResults.h"
+
+namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(PanelTrigger)
+
+void PanelTrigger::OnTriggerEnter(Collider& other) {
+    if (FlowPanel::Show(Panel, *this, "Panel")) LevelResults::PanelShown(LevelPanel::Finish, *Panel, &other);
+}
+
+void PanelTrigger::NextButton() {
+    int next = FlowPanel::ActiveBuildIndex() + 1;
+    SceneManager::LoadScene(next < SceneManager::sceneCountInBuildSettings() ? next : LevelListScene);
+}
+
+void PanelTrigger::LevelButton() {
+    SceneManager::LoadScene(LevelListScene);
+}
+
+void PanelTrigger::RestartButton() {
+    SceneManager::ReloadActiveScene();
+}
+
+} // namespace crumple
