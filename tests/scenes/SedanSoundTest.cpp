@@ -205,6 +205,29 @@ TEST(SedanSound, EachSurfaceRollsWithItsOwnClip) {
             << "ground " << static_cast<int>(type) << ": volume " << entry->Source->volume;
 }
 
+TEST(SedanSound, AnUnlistedSurfaceBorrowsTheFirstEntryOnANewSourceOfItsOwn) {
+    SoundGround g(false);
+    ASSERT_TRUE(g.ok());
+    auto& list = g.sfx->GroundSounds;
+    std::erase_if(list, [](const GroundSound& s) { return s.GroundType == GroundType::Gravel; });
+    ASSERT_EQ(list.front().GroundType, GroundType::Asphalt);
+    g.pg.Place({60.0f, 0.5f, 105.0f}, 0.0f); // on the road before the gravel patch
+    ASSERT_TRUE(g.pg.AccelerateTo(8.0f));
+    g.pg.control->Release();
+    g.pg.Run(10.0f, [&] { return g.pg.position().z > 152.0f; });
+    const auto& sounds = g.sfx->WheelSounds();
+    ASSERT_TRUE(sounds.count(GroundType::Gravel) && sounds.count(GroundType::Asphalt));
+    GroundSound* gravel = sounds.at(GroundType::Gravel);
+    GroundSound* asphalt = sounds.at(GroundType::Asphalt);
+    EXPECT_NE(gravel, asphalt) << "both keep their own entry, so both loops are updated";
+    EXPECT_EQ(gravel->IdleGroundClip, list.front().IdleGroundClip);
+    ASSERT_TRUE(gravel->Source && asphalt->Source);
+    EXPECT_NE(gravel->Source.get(), asphalt->Source.get());
+    EXPECT_EQ(gravel->Source->gameObject(), g.sfx->WheelsEffectSourceRef->gameObject());
+    EXPECT_TRUE(gravel->Source->isPlaying());
+    EXPECT_TRUE(gravel->Source->loop) << "a new surface loops like the authored ones";
+}
+
 TEST(SedanSound, ThrottleLiftBlowsOffOnceAndNotAgainWithinASecond) {
     SoundGround g(false);
     ASSERT_TRUE(g.ok());
