@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 namespace crumple {
 namespace {
@@ -127,6 +128,7 @@ bool GameApp::AddRenderer(Engine& engine) {
         window.hidden = options_.screenshot.has_value() || options_.headless;
         window.vsync = !options_.fpsReport;
         window.msaaSamples = 0; // the renderer multisamples into its own target, as the quality level says
+        if (options_.window) std::tie(window.width, window.height) = *options_.window;
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
@@ -139,6 +141,8 @@ bool GameApp::AddRenderer(Engine& engine) {
             "it with SDL_VIDEODRIVER=offscreen (Mesa's EGL) or under xvfb-run\n");
         return false;
     }
+    if (!backend && options_.window)
+        backend = std::make_unique<HeadlessBackend>(options_.window->first, options_.window->second);
     if (!backend) backend = std::make_unique<HeadlessBackend>();
     engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
     return true;
