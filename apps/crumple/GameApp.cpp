@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 namespace crumple {
 namespace {
@@ -127,6 +128,7 @@ bool GameApp::AddRenderer(Engine& engine) {
         window.hidden = options_.screenshot.has_value() || options_.headless;
         window.vsync = !options_.fpsReport;
         window.msaaSamples = 0; // the renderer multisamples into its own target, as the quality level says
+        if (options_.window) std::tie(window.width, window.height) = *options_.window;
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
@@ -140,6 +142,8 @@ bool GameApp::AddRenderer(Engine& engine) {
             "it with SDL_VIDEODRIVER=offscreen (Mesa's EGL) or under xvfb-run\n");
         return false;
     }
+    if (!backend && options_.window)
+        backend = std::make_unique<HeadlessBackend>(options_.window->first, options_.window->second);
     if (!backend) backend = std::make_unique<HeadlessBackend>();
     engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
     return true;
@@ -168,8 +172,12 @@ bool GameApp::AddAudio(Engine& engine) {
             return false;
         }
     } else if (!options_.headless) {
-        backend = OpenAlBackend::OpenDevice(error);
-        if (!backend) Log::Info("Audio: {0}; the game runs silent", error);
+        auto device = OpenAlBackend::OpenDevice(error);
+        if (device)
+            Log::Info("Audio: playing through \"{0}\"", device->deviceName());
+        else
+            Log::Info("Audio: {0}; the game runs silent", error);
+        backend = std::move(device);
     }
     if (!backend) backend = std::make_unique<NullAudioBackend>();
     auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));

@@ -1,5 +1,6 @@
 #include "engine/platform/LocalAdvertisingService.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AdvertisingOverlay.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Engine.h"
 #include <cerrno>
@@ -84,6 +85,7 @@ bool LocalAdvertisingService::ShowInterstitial(Callback closed) {
     pausedByAdvert_ = engine && !engine->paused();
     if (pausedByAdvert_) engine->SetPaused(true);
     Log(interstitial_->personalised ? "interstitial shown (personalised)" : "interstitial shown");
+    ShowOverlay();
     changedAction.Invoke();
     return true;
 }
@@ -96,7 +98,7 @@ LocalAdvertisingService::Interstitial LocalAdvertisingService::MakeInterstitial(
         Engine* engine = Engine::TryCurrent();
         std::string scene = engine ? engine->activeScene().name() : std::string();
         ad.headline = "Picked for you";
-        ad.body = "You were on " + scene + ". Ten Ramp levels are waiting for you.";
+        ad.body = "Enjoying " + scene + "? Ten Ramp levels are waiting for you.";
     } else {
         ad.headline = "Crumple";
         ad.body = "Crash, chase, race and jump.";
@@ -129,6 +131,11 @@ void LocalAdvertisingService::EndInterstitial() {
     if (closed) closed();
 }
 
+void LocalAdvertisingService::ShowOverlay() {
+    if (!options_.overlay || !Engine::TryCurrent()) return;
+    AdvertisingOverlay::For(*this).Refresh();
+}
+
 void LocalAdvertisingService::AfterUpdate() {
     if (!interstitial_ || Now() - interstitial_->shownAt < options_.endSeconds) return;
     Log("interstitial ended");
@@ -154,6 +161,7 @@ void LocalAdvertisingService::ShowConsentPopup(Callback closed) {
 void LocalAdvertisingService::AskConsentAgain(Callback closed) {
     consentPopup_ = std::move(closed);
     Log("consent popup shown");
+    ShowOverlay();
     changedAction.Invoke();
 }
 

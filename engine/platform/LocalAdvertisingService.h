@@ -29,6 +29,7 @@ public:
         float endSeconds = 15.0f;       // the advert closes itself after this long
         std::filesystem::path logFile;  // empty: <data folder>/ads.log
         KeyValueStore* store = nullptr; // null: the shared store
+        bool overlay = true;            // draws the advert and the popup (AdvertisingOverlay)
     };
 
     // What the interstitial on screen shows.
@@ -76,6 +77,7 @@ private:
     KeyValueStore& store() const;
     Interstitial MakeInterstitial() const;
     void EndInterstitial();
+    void ShowOverlay();
 
     Options options_;
     bool initialized_ = false;

@@ -4,11 +4,20 @@
 #include "engine/scene/FieldRegistry.h"
 #include "game/SCRIPT/AdBreak.h"
 #include "game/SCRIPT/FlowPanel.h"
+#include "game/SCRIPT/UIHandlers.h"
 #include "game/Tools/LevelResults.h"
 
 namespace crumple {
 
 CRUMPLE_REGISTER_COMPONENT(AdButtons)
+
+bool AdButtons::OnUIMessage(const std::string& method, const std::string&) {
+    return UIHandlers<AdButtons>::Call(*this, method,
+                                       {
+                                           {"RestartButton", &AdButtons::RestartButton},
+                                           {"MapButton", &AdButtons::MapButton},
+                                       });
+}
 
 void AdButtons::Start() {
     AdBreak::InitializeAds();

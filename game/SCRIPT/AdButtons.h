@@ -3,12 +3,16 @@
 // Crash level) and back to the map.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
+#include "engine/ui/UIMessageTarget.h"
 
 namespace crumple {
 
-class AdButtons : public Behaviour {
+class AdButtons : public Behaviour, public UIMessageTarget {
     CRUMPLE_COMPONENT(AdButtons)
 public:
+    // Its buttons' calls, by handler name.
+    bool OnUIMessage(const std::string& method, const std::string& argument) override;
+
     static constexpr int RestartScene = 6;
 
     Ref<GameObject> RacingPanel; // authored

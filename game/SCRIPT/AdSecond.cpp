@@ -4,11 +4,23 @@
 #include "engine/scene/GameObject.h"
 #include "game/SCRIPT/AdBreak.h"
 #include "game/SCRIPT/FlowPanel.h"
+#include "game/SCRIPT/UIHandlers.h"
 #include "game/Tools/LevelResults.h"
 
 namespace crumple {
 
 CRUMPLE_REGISTER_COMPONENT(AdSecond)
+
+bool AdSecond::OnUIMessage(const std::string& method, const std::string&) {
+    return UIHandlers<AdSecond>::Call(*this, method,
+                                      {
+                                          {"BreakTime", &AdSecond::BreakTime},
+                                          {"Reklam", &AdSecond::Reklam},
+                                          {"Continue", &AdSecond::Continue},
+                                          {"MapButton", &AdSecond::MapButton},
+                                          {"RestartButton", &AdSecond::RestartButton},
+                                      });
+}
 
 void AdSecond::Start() {
     AdBreak::InitializeAds();

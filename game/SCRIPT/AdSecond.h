@@ -3,12 +3,16 @@
 // hides the panel and the timer goes on; restart reloads the level and runs a break in the same call.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
+#include "engine/ui/UIMessageTarget.h"
 
 namespace crumple {
 
-class AdSecond : public Behaviour {
+class AdSecond : public Behaviour, public UIMessageTarget {
     CRUMPLE_COMPONENT(AdSecond)
 public:
+    // Its buttons' calls, by handler name.
+    bool OnUIMessage(const std::string& method, const std::string& argument) override;
+
     static constexpr float BreakPeriodSeconds = 150.0f;
     static constexpr float AdvertDelaySeconds = 1.0f;
 

@@ -2,10 +2,19 @@
 #include "engine/platform/AdvertisingService.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/FieldRegistry.h"
+#include "game/SCRIPT/UIHandlers.h"
 
 namespace crumple {
 
 CRUMPLE_REGISTER_COMPONENT(Canvass)
+
+bool Canvass::OnUIMessage(const std::string& method, const std::string&) {
+    return UIHandlers<Canvass>::Call(*this, method,
+                                     {
+                                         {"ConsentPopupClosed", &Canvass::ConsentPopupClosed},
+                                         {"Startbutonu", &Canvass::Startbutonu},
+                                     });
+}
 
 void Canvass::Awake() {
     AdvertisingService& ads = AdvertisingService::Get();

@@ -3,6 +3,8 @@
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
 
 namespace crumple {
 namespace {
@@ -13,6 +15,10 @@ bool SetPanel(const Ref<GameObject>& panel, const Component& owner, const char* 
         return false;
     }
     panel->SetActive(active);
+    // Keyboard and pad players can answer a panel at once: its canvas's first button takes the focus.
+    Canvas* canvas = active ? panel->GetComponentInParent<Canvas>() : nullptr;
+    if (canvas && canvas->firstSelected && canvas->firstSelected->isActiveAndEnabled())
+        canvas->firstSelected->Select();
     return true;
 }
 

@@ -5,11 +5,20 @@
 #include "engine/scene/GameObject.h"
 #include "game/SCRIPT/AdBreak.h"
 #include "game/SCRIPT/FlowPanel.h"
+#include "game/SCRIPT/UIHandlers.h"
 #include "game/Tools/LevelResults.h"
 
 namespace crumple {
 
 CRUMPLE_REGISTER_COMPONENT(LavaWaterTrigger)
+
+bool LavaWaterTrigger::OnUIMessage(const std::string& method, const std::string&) {
+    return UIHandlers<LavaWaterTrigger>::Call(*this, method,
+                                              {
+                                                  {"Reklam", &LavaWaterTrigger::Reklam},
+                                                  {"Restart", &LavaWaterTrigger::Restart},
+                                              });
+}
 
 void LavaWaterTrigger::Start() {
     AdBreak::InitializeAds();

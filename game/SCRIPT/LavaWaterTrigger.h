@@ -3,12 +3,16 @@
 // advert). An interstitial break 1 s after the level opens.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
+#include "engine/ui/UIMessageTarget.h"
 
 namespace crumple {
 
-class LavaWaterTrigger : public Behaviour {
+class LavaWaterTrigger : public Behaviour, public UIMessageTarget {
     CRUMPLE_COMPONENT(LavaWaterTrigger)
 public:
+    // Its buttons' calls, by handler name.
+    bool OnUIMessage(const std::string& method, const std::string& argument) override;
+
     static constexpr float AdvertDelaySeconds = 1.0f;
 
     Ref<GameObject> deadPanel; // authored

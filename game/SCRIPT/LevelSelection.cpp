@@ -2,10 +2,29 @@
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/FieldRegistry.h"
 #include "game/SCRIPT/AdBreak.h"
+#include "game/SCRIPT/UIHandlers.h"
 
 namespace crumple {
 
 CRUMPLE_REGISTER_COMPONENT(LevelSelection)
+
+bool LevelSelection::OnUIMessage(const std::string& method, const std::string&) {
+    return UIHandlers<LevelSelection>::Call(
+        *this, method,
+        {
+            {"Reklam", &LevelSelection::Reklam},       {"Crash1", &LevelSelection::Crash1},
+            {"Crash2", &LevelSelection::Crash2},       {"Crash3", &LevelSelection::Crash3},
+            {"Crash4", &LevelSelection::Crash4},       {"Pursuit1", &LevelSelection::Pursuit1},
+            {"Pursuit2", &LevelSelection::Pursuit2},   {"Race1", &LevelSelection::Race1},
+            {"Race2", &LevelSelection::Race2},         {"Race3", &LevelSelection::Race3},
+            {"Ramp1", &LevelSelection::Ramp1},         {"Ramp2", &LevelSelection::Ramp2},
+            {"Ramp3", &LevelSelection::Ramp3},         {"Ramp4", &LevelSelection::Ramp4},
+            {"Ramp5", &LevelSelection::Ramp5},         {"Ramp6", &LevelSelection::Ramp6},
+            {"Ramp7", &LevelSelection::Ramp7},         {"Ramp8", &LevelSelection::Ramp8},
+            {"Ramp9", &LevelSelection::Ramp9},         {"Ramp10", &LevelSelection::Ramp10},
+            {"MainScene", &LevelSelection::MainScene}, {"MapButton", &LevelSelection::MapButton},
+        });
+}
 
 void LevelSelection::Start() {
     AdBreak::InitializeAds();

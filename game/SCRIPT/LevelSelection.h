@@ -2,12 +2,16 @@
 // A mode's level list: one button per level, back to the map or the title; an interstitial break 1 s
 // after it opens. Every list carries all the handlers; each list's buttons use its own mode's.
 #include "engine/scene/Behaviour.h"
+#include "engine/ui/UIMessageTarget.h"
 
 namespace crumple {
 
-class LevelSelection : public Behaviour {
+class LevelSelection : public Behaviour, public UIMessageTarget {
     CRUMPLE_COMPONENT(LevelSelection)
 public:
+    // Its buttons' calls, by handler name.
+    bool OnUIMessage(const std::string& method, const std::string& argument) override;
+
     static constexpr float AdvertDelaySeconds = 1.0f;
     // Build indices of each mode's first level.
     static constexpr int FirstCrashLevel = 6;

@@ -4,12 +4,16 @@
 // the list that level belongs to, since there is no level after it.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
+#include "engine/ui/UIMessageTarget.h"
 
 namespace crumple {
 
-class PanelTrigger : public Behaviour {
+class PanelTrigger : public Behaviour, public UIMessageTarget {
     CRUMPLE_COMPONENT(PanelTrigger)
 public:
+    // Its buttons' calls, by handler name.
+    bool OnUIMessage(const std::string& method, const std::string& argument) override;
+
     static constexpr int LevelListScene = 5;
 
     Ref<GameObject> Panel; // authored: the finish panel

@@ -3,11 +3,21 @@
 #include "engine/scene/GameObject.h"
 #include "game/SCRIPT/AdBreak.h"
 #include "game/SCRIPT/FlowPanel.h"
+#include "game/SCRIPT/UIHandlers.h"
 #include "game/Tools/LevelResults.h"
 
 namespace crumple {
 
 CRUMPLE_REGISTER_COMPONENT(Reklamoyunici)
+
+bool Reklamoyunici::OnUIMessage(const std::string& method, const std::string&) {
+    return UIHandlers<Reklamoyunici>::Call(*this, method,
+                                           {
+                                               {"Benzinbiter", &Reklamoyunici::Benzinbiter},
+                                               {"Reklamac", &Reklamoyunici::Reklamac},
+                                               {"benzindoldur", &Reklamoyunici::benzindoldur},
+                                           });
+}
 
 void Reklamoyunici::Start() {
     AdBreak::InitializeAds();

@@ -3,12 +3,16 @@
 // or not the panel was closed in between. benzindoldur ("refuel") hides the panel; the timer goes on.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
+#include "engine/ui/UIMessageTarget.h"
 
 namespace crumple {
 
-class Reklamoyunici : public Behaviour {
+class Reklamoyunici : public Behaviour, public UIMessageTarget {
     CRUMPLE_COMPONENT(Reklamoyunici)
 public:
+    // Its buttons' calls, by handler name.
+    bool OnUIMessage(const std::string& method, const std::string& argument) override;
+
     static constexpr float FuelPeriodSeconds = 55.0f;
     static constexpr float AdvertDelaySeconds = 1.0f;
 

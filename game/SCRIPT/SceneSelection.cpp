@@ -2,10 +2,23 @@
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/FieldRegistry.h"
 #include "game/SCRIPT/AdBreak.h"
+#include "game/SCRIPT/UIHandlers.h"
 
 namespace crumple {
 
 CRUMPLE_REGISTER_COMPONENT(SceneSelection)
+
+bool SceneSelection::OnUIMessage(const std::string& method, const std::string&) {
+    return UIHandlers<SceneSelection>::Call(*this, method,
+                                            {
+                                                {"Reklam", &SceneSelection::Reklam},
+                                                {"CrashButton", &SceneSelection::CrashButton},
+                                                {"PursuitButton", &SceneSelection::PursuitButton},
+                                                {"RaceButton", &SceneSelection::RaceButton},
+                                                {"RampButton", &SceneSelection::RampButton},
+                                                {"MainScene", &SceneSelection::MainScene},
+                                            });
+}
 
 void SceneSelection::Start() {
     AdBreak::InitializeAds();
