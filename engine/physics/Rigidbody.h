@@ -55,6 +55,7 @@ public:
         f.AddProperty("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints);
         f.AddProperty("maxAngularVelocity", &Rigidbody::maxAngularVelocity,
                       &Rigidbody::SetMaxAngularVelocity);
+        f.AddProperty("inertiaTensor", &Rigidbody::inertiaTensor, &Rigidbody::SetInertiaTensor);
         f.AddProperty("contactStiffness", &Rigidbody::contactStiffness, &Rigidbody::SetContactStiffness);
         f.AddProperty("contactDamping", &Rigidbody::contactDamping, &Rigidbody::SetContactDamping);
     }

@@ -354,8 +354,10 @@ MeshPtr BuildCollision(const CarBodySettings& s) {
     for (float z : zs) {
         CarProfile::Section sec = profile.At(z);
         ring = sec.points.size();
+        const float bottom = sec.points.front().y;
+        // A flat floor from nose to tail: a nose that tucks up would ramp the car over what it hits.
         for (const Vector2& p : sec.points)
-            verts.push_back({p.x, p.y, z});
+            verts.push_back({p.x, p.y <= bottom + 0.01f ? s.groundClearance : p.y, z});
     }
     auto at = [ring](size_t slice, size_t k) { return static_cast<uint32_t>(slice * ring + k % ring); };
     for (size_t i = 0; i + 1 < zs.size(); ++i)

@@ -28,15 +28,16 @@ std::vector<int> PaintFront(const std::string& path) {
     return front;
 }
 
-// The main camera, freed from the chase rig, placed `side` metres to the car's right looking at it.
+// The main camera, freed from the chase rig, placed `side` metres to the car's right looking at its front
+// half.
 void LookFromTheSide(CarController& car, float side) {
     for (CameraController* rig : FindObjectsOfType<CameraController>())
         rig->SetEnabled(false);
     Camera* camera = Camera::main();
     if (!camera) return;
     Transform* t = camera->transform();
-    Vector3 target = car.transform()->TransformPoint({0.0f, 0.8f, 0.0f});
-    t->SetPosition(car.transform()->TransformPoint({side, 1.2f, 0.0f}));
+    Vector3 target = car.transform()->TransformPoint({0.0f, 0.7f, 1.0f});
+    t->SetPosition(car.transform()->TransformPoint({side, 1.1f, 1.0f}));
     t->SetRotation(Quaternion::LookRotation(target - t->position(), Vector3::up()));
     camera->fieldOfView = 40.0f;
 }
@@ -54,9 +55,9 @@ TEST(CrashLabScreenshot, AFiftyKilometreWallHitShortensTheFrontInThePicture) {
     ASSERT_TRUE(lab.ok());
     backend->SetCaptureFrames(true);
     auto shoot = [&](const char* name) {
-        LookFromTheSide(*lab.car, 7.0f);
+        LookFromTheSide(*lab.car, 4.5f);
         lab.Step(2);
-        LookFromTheSide(*lab.car, 7.0f);
+        LookFromTheSide(*lab.car, 4.5f);
         lab.Step(1);
         std::string path = (std::filesystem::temp_directory_path() / name).string();
         EXPECT_TRUE(backend->SaveScreenshot(path));
@@ -70,6 +71,7 @@ TEST(CrashLabScreenshot, AFiftyKilometreWallHitShortensTheFrontInThePicture) {
     // The nose: the rows whose paint reaches within 40 px of the car's furthest painted column.
     int furthest = *std::max_element(before.begin(), before.end());
     ASSERT_GT(furthest, 320) << "the car's front is in the right half of the picture";
+    ASSERT_LT(furthest, 630) << "and all of it is in the picture";
     double sumBefore = 0.0, sumAfter = 0.0;
     int rows = 0;
     for (size_t y = 0; y < before.size() && y < after.size(); ++y) {
@@ -80,10 +82,10 @@ TEST(CrashLabScreenshot, AFiftyKilometreWallHitShortensTheFrontInThePicture) {
     }
     ASSERT_GT(rows, 10);
     double shortening = (sumBefore - sumAfter) / rows;
-    std::printf("[ measured ] the nose is %.1f px shorter over %d rows (about 1 px per 13 mm)\n", shortening,
+    std::printf("[ measured ] the nose is %.1f px shorter over %d rows (about 1 px per 8 mm)\n", shortening,
                 rows);
-    // Unbent, the same car in the same place gives 0 px.
-    EXPECT_GT(shortening, 3.0);
+    // Unbent, the same car in the same place gives 0 px; 5 px are 4 cm off the whole nose.
+    EXPECT_GT(shortening, 5.0);
 }
 
 } // namespace
