@@ -6,6 +6,7 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/SCRIPT/PanelCheck.h"
 #include "game/Tools/DriveScript.h"
 #include <algorithm>
 #include <cstdio>
@@ -74,15 +75,20 @@ void Validator::LoadScenes() {
     for (std::size_t i = 0; i < db.buildScenes().size(); ++i) {
         const BuildScene& entry = db.buildScenes()[i];
         if (entry.path.empty() || !done.insert(entry.path).second) continue;
-        SceneLoader::LoadScene(db, entry.path, entry.name, static_cast<int>(i));
+        Check(SceneLoader::LoadScene(db, entry.path, entry.name, static_cast<int>(i)), entry.path);
         ++scenes_;
     }
     // Scenes outside the build list load by name; check them too.
     for (const std::string& path : JsonFilesUnder(db.root(), "scenes")) {
         if (!done.insert(path).second) continue;
-        SceneLoader::LoadScene(db, path, path, -1);
+        Check(SceneLoader::LoadScene(db, path, path, -1), path);
         ++scenes_;
     }
+}
+
+// What loading alone cannot see: references the game needs but the file left empty.
+void Validator::Check(const std::unique_ptr<Scene>& scene, const std::string& path) {
+    if (scene) PanelCheck::Report(*scene, AssetDatabase::Current().DisplayName(path));
 }
 
 void Validator::LoadTemplates() {

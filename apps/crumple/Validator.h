@@ -2,9 +2,12 @@
 // `crumple --validate`: loads everything the game reads under the assets root (scenes, templates, settings,
 // bindings, meshes, terrains, drive files) headless and reports every error; the status is non-zero when
 // there was any. A new kind of asset file gets its loader called here too.
+#include <memory>
 #include <string>
 
 namespace crumple {
+
+class Scene;
 
 class Validator {
 public:
@@ -15,6 +18,7 @@ public:
 private:
     void CheckBuildList();
     void LoadScenes();
+    void Check(const std::unique_ptr<Scene>& scene, const std::string& path);
     void LoadTemplates();
     void LoadSettingsAssets();
     void LoadBindings();

@@ -29,7 +29,9 @@ WheelCollider::WheelCollider(const WheelCollider& o)
       mass_(o.mass_), wheelDampingRate_(o.wheelDampingRate_),
       forceAppPointDistance_(o.forceAppPointDistance_), suspensionSpring_(o.suspensionSpring_),
       forwardFriction_(o.forwardFriction_), sidewaysFriction_(o.sidewaysFriction_),
-      motorTorque_(o.motorTorque_), brakeTorque_(o.brakeTorque_), steerAngle_(o.steerAngle_),
+      rollingResistance_(o.rollingResistance_), motorTorque_(o.motorTorque_),
+      motorSpeedLimit_(o.motorSpeedLimit_), hasMotorSpeedLimit_(o.hasMotorSpeedLimit_),
+      driveInertia_(o.driveInertia_), brakeTorque_(o.brakeTorque_), steerAngle_(o.steerAngle_),
       substepSpeedThreshold_(o.substepSpeedThreshold_), substepsBelow_(o.substepsBelow_),
       substepsAbove_(o.substepsAbove_) {}
 
@@ -94,6 +96,26 @@ void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& c) {
 void WheelCollider::SetMotorTorque(float t) {
     if (!std::isfinite(t)) return CRUMPLE_WHEEL_REJECT("motorTorque");
     motorTorque_ = t;
+}
+
+void WheelCollider::SetMotorSpeedLimit(float rpm) {
+    if (!std::isfinite(rpm)) return CRUMPLE_WHEEL_REJECT("motorSpeedLimit");
+    motorSpeedLimit_ = rpm;
+    hasMotorSpeedLimit_ = true;
+}
+
+void WheelCollider::ClearMotorSpeedLimit() {
+    hasMotorSpeedLimit_ = false;
+}
+
+void WheelCollider::SetDriveInertia(float inertia) {
+    if (!std::isfinite(inertia)) return CRUMPLE_WHEEL_REJECT("driveInertia");
+    driveInertia_ = std::max(0.0f, inertia);
+}
+
+void WheelCollider::SetRollingResistance(float coefficient) {
+    if (!std::isfinite(coefficient)) return CRUMPLE_WHEEL_REJECT("rollingResistance");
+    rollingResistance_ = std::max(0.0f, coefficient);
 }
 
 void WheelCollider::SetBrakeTorque(float t) {

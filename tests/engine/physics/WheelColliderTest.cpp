@@ -284,6 +284,61 @@ TEST_F(WheelColliderTest, LaunchFromRestDoesNotSpinTheWheelsUp) {
     EXPECT_GT(ForwardSpeed(c), 3.0f);
 }
 
+// However large the torque, a motor with a speed limit never spins its wheel past the limit, within the
+// step and over it; the car is driven forwards, not thrown about by a runaway wheel.
+TEST_F(WheelColliderTest, AMotorSpeedLimitHoldsForAnyTorque) {
+    for (float torque : {600.0f, 20000.0f, 1.0e6f}) {
+        WheelChassis c = OnFlatGround();
+        c.wheels[0]->ConfigureVehicleSubsteps(40.0f, 10, 5);
+        Seconds(1.0f);
+        const float limit = 400.0f; // rpm
+        for (int w : {2, 3}) {
+            c.wheels[w]->SetMotorSpeedLimit(limit);
+            c.wheels[w]->SetDriveInertia(5.0f);
+        }
+        c.SetMotor(torque, false, true);
+        float fastest = 0.0f;
+        for (int i = 0; i < 100; ++i) {
+            Steps(1);
+            fastest = std::max(fastest, c.wheels[2]->rpm());
+        }
+        EXPECT_LE(fastest, limit * 1.0001f) << torque;
+        EXPECT_GT(ForwardSpeed(c), 3.0f) << torque;
+        EXPECT_TRUE(c.body->velocity().IsFinite()) << torque;
+    }
+}
+
+// A braking motor (negative torque, a wheel turning faster than the limit) slows the wheel to the limit and
+// no further: an engine holds its car back down to idle, never pulls it to a stop or backwards.
+TEST_F(WheelColliderTest, ABrakingMotorStopsAtItsSpeedLimit) {
+    WheelChassis c = OnFlatGround();
+    Seconds(1.0f);
+    c.body->SetVelocity(c.root->transform()->forward() * 15.0f);
+    for (int w : {2, 3})
+        c.wheels[w]->SetMotorSpeedLimit(100.0f);
+    c.SetMotor(-5000.0f, false, true);
+    Seconds(6.0f);
+    float rimSpeed = c.wheels[2]->rpm() * 2.0f * Mathf::PI / 60.0f * WheelChassis::kRadius;
+    EXPECT_NEAR(c.wheels[2]->rpm(), 100.0f, 1.0f);
+    EXPECT_NEAR(ForwardSpeed(c), rimSpeed, 0.3f) << "the car is held back to the wheel's speed";
+}
+
+// Rolling resistance slows a free-rolling car like a real one (about coefficient × g) and stops it.
+TEST_F(WheelColliderTest, RollingResistanceSlowsAndStopsAFreeRollingCar) {
+    WheelChassis c = OnFlatGround();
+    for (WheelCollider* w : c.wheels)
+        w->SetRollingResistance(0.015f);
+    Seconds(1.0f);
+    c.body->SetVelocity(c.root->transform()->forward() * 5.0f);
+    Steps(5);
+    float v0 = ForwardSpeed(c);
+    Seconds(1.0f);
+    float decel = v0 - ForwardSpeed(c);
+    EXPECT_NEAR(decel, 0.015f * 9.81f, 0.05f);
+    Seconds(40.0f);
+    EXPECT_LT(c.body->velocity().magnitude(), 0.001f) << "comes to rest";
+}
+
 TEST_F(WheelColliderTest, CurbDoesNotPopTheCar) {
     WheelChassis c = OnFlatGround();
     c.wheels[0]->ConfigureVehicleSubsteps(40.0f, 100, 20);

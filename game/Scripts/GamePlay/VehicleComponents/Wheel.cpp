@@ -84,6 +84,15 @@ void Wheel::SetMotorTorque(float motorTorque, bool forceSetTroque) {
     _WheelCollider->SetMotorTorque(motorTorque);
 }
 
+void Wheel::SetDriveCoupling(bool coupled, float speedLimitRPM, float inertia) {
+    if (!DriveWheel || !_WheelCollider) return;
+    _WheelCollider->SetDriveInertia(coupled ? inertia : 0.0f);
+    if (coupled)
+        _WheelCollider->SetMotorSpeedLimit(speedLimitRPM);
+    else
+        _WheelCollider->ClearMotorSpeedLimit();
+}
+
 void Wheel::SetSteerAngle(float steerAngle) {
     if (!IsSteeringWheel() || !_WheelCollider) return;
     _WheelCollider->SetSteerAngle(SteerPercent * steerAngle);

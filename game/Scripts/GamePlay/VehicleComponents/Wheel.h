@@ -46,6 +46,9 @@ public:
 
     // Commands from the vehicle.
     void SetMotorTorque(float motorTorque, bool forceSetTroque = false);
+    // How the drivetrain holds a drive wheel this step: the wheel speed (rpm) its torque drives towards and
+    // never past, and the inertia it adds while coupled (0 and no limit when declutched).
+    void SetDriveCoupling(bool coupled, float speedLimitRPM, float inertia);
     void SetSteerAngle(float steerAngle);
     void SetHandBrake(bool handBrake);
     // `brakeTorque` is a 0..1 fraction of MaxBrakeTorque.
