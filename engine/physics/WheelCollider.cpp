@@ -24,6 +24,17 @@ float WheelFrictionCurve::Evaluate(float slip) const {
     return extremumValue + (asymptoteValue - extremumValue) * (u * u * (3.0f - 2.0f * u));
 }
 
+std::string WheelFrictionCurve::Validate() const {
+    if (!Mathf::AllFinite({extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness}))
+        return "every value must be a finite number";
+    if (!(extremumSlip > 0.0f)) return "extremumSlip must be above 0";
+    if (!(asymptoteSlip > extremumSlip)) return "asymptoteSlip must be above extremumSlip";
+    if (extremumValue < 0.0f || asymptoteValue < 0.0f)
+        return "extremumValue and asymptoteValue must not be negative";
+    if (stiffness < 0.0f) return "stiffness must not be negative";
+    return {};
+}
+
 WheelCollider::WheelCollider(const WheelCollider& o)
     : Collider(o), center_(o.center_), radius_(o.radius_), suspensionDistance_(o.suspensionDistance_),
       mass_(o.mass_), wheelDampingRate_(o.wheelDampingRate_),
@@ -82,15 +93,18 @@ void WheelCollider::SetSuspensionSpring(const JointSpring& s) {
 }
 
 void WheelCollider::SetForwardFriction(const WheelFrictionCurve& c) {
-    if (!Mathf::AllFinite({c.extremumSlip, c.extremumValue, c.asymptoteSlip, c.asymptoteValue, c.stiffness}))
-        return CRUMPLE_WHEEL_REJECT("forwardFriction");
-    forwardFriction_ = c;
+    if (AcceptCurve(c, "forwardFriction")) forwardFriction_ = c;
 }
 
 void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& c) {
-    if (!Mathf::AllFinite({c.extremumSlip, c.extremumValue, c.asymptoteSlip, c.asymptoteValue, c.stiffness}))
-        return CRUMPLE_WHEEL_REJECT("sidewaysFriction");
-    sidewaysFriction_ = c;
+    if (AcceptCurve(c, "sidewaysFriction")) sidewaysFriction_ = c;
+}
+
+bool WheelCollider::AcceptCurve(const WheelFrictionCurve& c, const char* which) const {
+    std::string wrong = c.Validate();
+    if (wrong.empty()) return true;
+    Log::Error("[{0}] WheelCollider {1}: {2}; the curve in force is kept", name(), which, wrong);
+    return false;
 }
 
 void WheelCollider::SetMotorTorque(float t) {

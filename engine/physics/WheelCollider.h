@@ -10,6 +10,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/JointTypes.h"
+#include <string>
 
 namespace crumple {
 
@@ -25,12 +26,16 @@ struct WheelFrictionCurve {
     float stiffness = 1.0f;
 
     float Evaluate(float slip) const; // |slip| is used
+    // Empty when the curve is usable: finite, extremum slip above 0, asymptote slip beyond it, values and
+    // stiffness not negative. Otherwise what is wrong.
+    std::string Validate() const;
     static void Fields(FieldSet<WheelFrictionCurve>& f) {
         f.Add("extremumSlip", &WheelFrictionCurve::extremumSlip);
         f.Add("extremumValue", &WheelFrictionCurve::extremumValue);
         f.Add("asymptoteSlip", &WheelFrictionCurve::asymptoteSlip);
         f.Add("asymptoteValue", &WheelFrictionCurve::asymptoteValue);
         f.Add("stiffness", &WheelFrictionCurve::stiffness);
+        f.Check(&WheelFrictionCurve::Validate);
     }
 };
 
@@ -147,6 +152,8 @@ protected:
     bool hasShape() const override { return false; }
 
 private:
+    bool AcceptCurve(const WheelFrictionCurve& c, const char* which) const;
+
     friend struct PhysicsWorldImpl;
     friend class WheelVehicle;
 

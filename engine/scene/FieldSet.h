@@ -40,8 +40,15 @@ public:
     void Add(FieldInfo info);
     FieldInfo& LastAdded() { return fields_.back(); }
 
+    // A whole-value check run after a record of this type is read: an empty string when the value is
+    // usable, else what is wrong (the value is then refused and the one in force kept).
+    void SetCheck(std::function<std::string(const void* owner)> check) { check_ = std::move(check); }
+    std::string Check(const void* owner) const { return check_ ? check_(owner) : std::string(); }
+    bool hasCheck() const { return static_cast<bool>(check_); }
+
 private:
     std::vector<FieldInfo> fields_;
+    std::function<std::string(const void* owner)> check_;
 };
 
 // The physically sensible span of an authored number (both ends included). A value outside it is reported
@@ -133,6 +140,10 @@ public:
             (self->*setter)(value);
             return true;
         };
+    }
+    // The record's own validation (see TypeFields::SetCheck), e.g. `f.Check(&WheelFrictionCurve::Validate)`.
+    void Check(std::string (T::*validate)() const) {
+        out_.SetCheck([validate](const void* owner) { return (static_cast<const T*>(owner)->*validate)(); });
     }
     // Includes the fields a base class registers (call first, so base fields come first).
     template <typename B> void Base() {

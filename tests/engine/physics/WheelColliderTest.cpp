@@ -3,6 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/TerrainCollider.h"
+#include "engine/scene/AssetDatabase.h"
+
+#include <limits>
 
 namespace crumple::test {
 namespace {
@@ -367,6 +370,56 @@ TEST_F(WheelColliderTest, NonFiniteCommandsAreRefused) {
     EXPECT_EQ(log.Count(LogLevel::Error), 3);
     Steps(5);
     EXPECT_TRUE(c.root->transform()->position().IsFinite());
+}
+
+TEST(WheelFrictionCurveTest, ValidateNamesWhatIsWrong) {
+    struct Case {
+        WheelFrictionCurve curve;
+        const char* says; // empty: usable
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {{0.4f, 1.0f, 0.8f, 0.5f, 1.0f}, ""},
+        {{0.4f, 0.0f, 0.8f, 0.0f, 0.0f}, ""}, // no grip at all is a curve, not a fault
+        {{0.0f, 1.0f, 0.8f, 0.5f, 1.0f}, "extremumSlip"},
+        {{-0.1f, 1.0f, 0.8f, 0.5f, 1.0f}, "extremumSlip"},
+        {{0.4f, 1.0f, 0.4f, 0.5f, 1.0f}, "asymptoteSlip"},
+        {{0.4f, 1.0f, 0.2f, 0.5f, 1.0f}, "asymptoteSlip"},
+        {{0.4f, -1.0f, 0.8f, 0.5f, 1.0f}, "extremumValue"},
+        {{0.4f, 1.0f, 0.8f, -0.5f, 1.0f}, "asymptoteValue"},
+        {{0.4f, 1.0f, 0.8f, 0.5f, -1.0f}, "stiffness"},
+        {{nan, 1.0f, 0.8f, 0.5f, 1.0f}, "finite"},
+    };
+    for (const Case& c : cases) {
+        std::string wrong = c.curve.Validate();
+        if (*c.says == 0)
+            EXPECT_EQ(wrong, "") << c.curve.extremumSlip;
+        else
+            EXPECT_NE(wrong.find(c.says), std::string::npos) << wrong;
+    }
+}
+
+// A bad curve, set in code or authored in a file, is reported (with the file and place) and the curve in
+// force is kept, so the wheel never divides by a zero extremum slip.
+TEST_F(WheelColliderTest, ABadFrictionCurveIsReportedAndTheSaneOneKept) {
+    WheelChassis c = OnFlatGround();
+    WheelCollider& w = *c.wheels[0];
+    WheelFrictionCurve before = w.forwardFriction();
+    LogCapture log;
+    w.SetForwardFriction({0.0f, 1.0f, 0.8f, 0.5f, 1.0f});
+    EXPECT_EQ(w.forwardFriction().extremumSlip, before.extremumSlip);
+    EXPECT_TRUE(log.Contains("forwardFriction: extremumSlip must be above 0", LogLevel::Error));
+
+    AssetDatabase db{CRUMPLE_SOURCE_DIR "/tests/fixtures/assets"};
+    GameObject* tyre = db.LoadTemplate("templates/bad_tyre.json");
+    ASSERT_NE(tyre, nullptr);
+    auto* loaded = tyre->GetComponent<WheelCollider>();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->forwardFriction().extremumSlip, WheelCollider().forwardFriction().extremumSlip)
+        << "the default curve stays";
+    EXPECT_FLOAT_EQ(loaded->sidewaysFriction().extremumValue, 1.2f) << "the sound curve loads";
+    EXPECT_TRUE(log.Contains("bad_tyre.json", LogLevel::Error));
+    EXPECT_TRUE(log.Contains("/components/0/fields/forwardFriction", LogLevel::Error));
 }
 
 TEST_F(WheelColliderTest, FrictionCurveShape) {

@@ -42,6 +42,8 @@ void Wheel::Awake() {
         return;
     }
     ConfigureSubsteps();
+    _TyreForwardStiffness = _WheelCollider->forwardFriction().stiffness;
+    _TyreSidewaysStiffness = _WheelCollider->sidewaysFriction().stiffness;
     _LocalPositionOnAwake = InitialPos = transform()->localPosition();
     InitDamageObject();
     RecordViewChilds();
@@ -233,10 +235,10 @@ void Wheel::UpdateTemperature(float targetTemperature) {
 
 void Wheel::ApplyStiffness() {
     WheelFrictionCurve forward = _WheelCollider->forwardFriction();
-    forward.stiffness = _GroundStiffness;
+    forward.stiffness = _TyreForwardStiffness * _GroundStiffness;
     _WheelCollider->SetForwardFriction(forward);
     WheelFrictionCurve sideways = _WheelCollider->sidewaysFriction();
-    sideways.stiffness = SidewaysStiffness(_GroundStiffness, _ForwardSlipNormalized);
+    sideways.stiffness = _TyreSidewaysStiffness * SidewaysStiffness(_GroundStiffness, _ForwardSlipNormalized);
     _WheelCollider->SetSidewaysFriction(sideways);
 }
 

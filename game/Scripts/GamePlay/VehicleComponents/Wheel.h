@@ -176,7 +176,10 @@ private:
     Vector3 _LocalPosition;
     WheelHit Hit;
     float _CurrentRotateAngle = 0.0f;
-    float _GroundStiffness = 0.0f;
+    float _GroundStiffness = 1.0f;
+    // The tyre's own stiffness from its template; the surface factor scales it.
+    float _TyreForwardStiffness = 1.0f;
+    float _TyreSidewaysStiffness = 1.0f;
     float _BrakeSpeed = 2.0f;
     float _CurrentBrakeTorque = 0.0f;
     GroundConfigPtr _CurrentGroundConfig;
