@@ -11,6 +11,7 @@
 #include "engine/platform/LocalAdvertisingService.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/platform/UserBindings.h"
+#include "engine/platform/VolumeSettings.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/QualitySettings.h"
@@ -151,13 +152,6 @@ bool GameApp::AddRenderer(Engine& engine) {
     return true;
 }
 
-// Volume settings 0..100 in the key-value store, read every frame so the settings screen applies at once.
-static AudioLevels StoredLevels() {
-    KeyValueStore& store = KeyValueStore::Shared();
-    auto level = [&store](const char* key) { return std::clamp(store.GetInt(key, 100), 0, 100) / 100.0f; };
-    return AudioLevels{level("MasterVolume"), level("EngineVolume"), level("EffectsVolume")};
-}
-
 bool GameApp::AddAudio(Engine& engine) {
     std::unique_ptr<AudioBackend> backend;
     std::string error;
@@ -183,7 +177,7 @@ bool GameApp::AddAudio(Engine& engine) {
     }
     if (!backend) backend = std::make_unique<NullAudioBackend>();
     auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
-    audio->SetLevelsSource(&StoredLevels);
+    audio->SetLevelsSource([] { return VolumeSettings::Read(KeyValueStore::Shared()); });
     return true;
 }
 

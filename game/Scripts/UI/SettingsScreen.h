@@ -4,6 +4,7 @@
 // store ("ScreenWidth", "ScreenHeight", "Fullscreen", "VSync", "MasterVolume", "EngineVolume",
 // "EffectsVolume" 0..100, "MeasurementSystem", "Quality"). Opened by a button call {"method": "Open"} on
 // its object; Esc, pad B or its back button close it.
+#include "engine/platform/VolumeSettings.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
 #include "engine/ui/Button.h"
@@ -21,10 +22,10 @@ class KeyRemapPanel;
 class SettingsScreen : public Behaviour, public UIMessageTarget {
     CRUMPLE_COMPONENT(SettingsScreen)
 public:
-    static constexpr const char* kMasterVolumeKey = "MasterVolume";
-    static constexpr const char* kEngineVolumeKey = "EngineVolume";
-    static constexpr const char* kEffectsVolumeKey = "EffectsVolume";
-    static constexpr int kDefaultVolume = 100;
+    static constexpr const char* kMasterVolumeKey = VolumeSettings::kMasterKey;
+    static constexpr const char* kEngineVolumeKey = VolumeSettings::kEngineKey;
+    static constexpr const char* kEffectsVolumeKey = VolumeSettings::kEffectsKey;
+    static constexpr int kDefaultVolume = VolumeSettings::kDefault;
 
     Ref<GameObject> Panel;         // the settings page
     Ref<GameObject> ControlsPanel; // the remapping page, shown instead of the settings page
