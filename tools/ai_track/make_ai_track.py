@@ -16,10 +16,15 @@ STEP = 2.0  # m between centre-line samples
 
 # Handling figures the speed limits are built from (the sedan manages about 0.98 g and 9 m/s² of braking;
 # the limits leave a margin).
-LATERAL_ACCEL = 7.0   # m/s² in corners
-BRAKE_ACCEL = 5.5     # m/s² when slowing for the next corner
+LATERAL_ACCEL = 8.5   # m/s² in corners
+BRAKE_ACCEL = 7.0     # m/s² when slowing for the next corner
 STRAIGHT_LIMIT = 55.0 # m/s
 MIN_LIMIT = 8.0
+DRIFT_LIMIT = 25.0    # m/s everywhere on the drift course
+TARGET_SPEED = 18.5   # m/s everywhere on the pursuit oval: the target settles at about 60 km/h under it
+# The drift course's corners, all to the left: the straight before each, its radius and angle.
+DRIFT_CORNERS = [(70, 22, 120), (70, 22, 120), (70, 22, 120)]
+DRIFT_MARK_SHIFT = 3.0  # m the corner markers sit after the bend's own start and end
 
 
 class Path:
@@ -332,14 +337,15 @@ def main():
     dx, dz = -420.0, 100.0
     dp = Path(dx, dz, 0.0)
     corner_spans = []
-    for _ in range(4):
-        dp.straight(70)
+    for straight, radius, angle in DRIFT_CORNERS:
+        dp.straight(straight)
         a = dp.length()
-        dp.arc(22, -90)
+        dp.arc(radius, -angle)
         corner_spans.append((a, dp.length()))
     dpts = dp.pts[:-1]
     dsamples = [(x, z, h, 0.0) for (x, z, h, k) in dpts]
-    dlimits = speed_limits([p[3] for p in dpts], True)
+    # No cornering limits: the drift driver's own look-ahead decides how it enters a corner.
+    dlimits = [DRIFT_LIMIT] * len(dsamples)
     dzones = [(0.0, 0.0)] * len(dsamples)
     drift = {"name": "Drift", "comment": "drift course: four marked left-hand corners", "children": [
         {"name": "DriftPad", "transform": {"position": [dx - 57, 0.01, dz + 57]}, "components": [
@@ -350,7 +356,8 @@ def main():
         route_object("DriftRoute", "drift_route", dsamples, dlimits, dzones, True, "DriftAIConfig", every=4)]}
     for c, (a, b) in enumerate(corner_spans):
         corner = {"name": "DriftCorner%d" % (c + 1), "comment": "a marked corner: from Entry to Exit", "children": []}
-        for label, s in (("Entry", a), ("Exit", b)):
+        # The car turns in before the bend and slides on past its end: the markers sit a little after both.
+        for label, s in (("Entry", a + DRIFT_MARK_SHIFT), ("Exit", b + DRIFT_MARK_SHIFT)):
             x, z, h, y = dsamples[int(round(s / STEP)) % len(dsamples)]
             f, r = frame(h)
             m = marker(label, (x - r[0] * 9, 0, z - r[1] * 9), "tail_lamp", (0.4, 0.7, 0.4))
@@ -361,7 +368,7 @@ def main():
             f, r = frame(h)
             corner["children"].append(marker("Cone", (x - r[0] * 7, 0, z - r[1] * 7), "tail_lamp", (0.4, 0.7, 0.4)))
         drift["children"].append(corner)
-    start = dsamples[10]
+    start = dsamples[0]
     drift["children"].append(car("Drifter", (start[0], 0.06, start[1]), start[2], [
         {"type": "DriftAIControl", "fields": {"AIPath": "#drift_route", "AIConfigAsset": "@AIConfigs/DriftAIConfig.json"}}]))
     objects.append(drift)
@@ -373,7 +380,8 @@ def main():
     pp.straight(150).arc(40, -180).straight(150).arc(40, -180)
     ppts = pp.pts[:-1]
     psamples = [(x, z, h, 0.0) for (x, z, h, k) in ppts]
-    plimits = speed_limits([p[3] for p in ppts], True)
+    # The target keeps to 60 km/h all the way round.
+    plimits = [TARGET_SPEED] * len(psamples)
     pursuit = {"name": "Pursuit", "comment": "the target drives the oval at 60 km/h; the police car waits inside it",
                "children": [
                    {"name": "PursuitPad", "transform": {"position": [px - 40, 0.01, pz + 95]}, "components": [
