@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/FrameTimeReport.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/platform/LocalAdvertisingService.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
@@ -20,6 +21,7 @@
 #include "game/Tools/AIRaceSetup.h"
 #include "game/Tools/Autopilot.h"
 #include "game/Tools/CarTelemetry.h"
+#include "game/Tools/LevelResults.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include "game/Tools/TestScene.h"
 #include <SDL.h>
@@ -29,11 +31,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 namespace crumple {
 namespace {
 constexpr double kDefaultFrame = 1.0 / 60.0;
-constexpr const char* kDefaultStartScene = "proving_ground";
+// A plain start opens the first scene of the build (the title screen); the demo drives on the proving ground.
+constexpr const char* kDefaultStartScene = "0";
+constexpr const char* kDemoScene = "proving_ground";
 // The demo ./play runs without a display: a scripted lap of the proving ground, recorded and photographed.
 constexpr double kDemoSeconds = 12.0;
 constexpr const char* kDemoDrive = "drives/demo.json";
@@ -50,6 +55,7 @@ void GameApp::PrepareDemo() {
     if (!options_.drive) options_.drive = options_.assets.value_or("assets") + "/" + kDemoDrive;
     if (!options_.telemetry) options_.telemetry = std::string(kDemoOutput) + "/demo-telemetry.csv";
     if (!options_.screenshot) options_.screenshot = std::string(kDemoOutput) + "/demo.png";
+    if (!options_.scene) options_.scene = kDemoScene;
 }
 
 int GameApp::Run() {
@@ -66,6 +72,7 @@ int GameApp::Run() {
     int status = RunFrames(engine);
     if (!CloseOutputs()) status = status ? status : 1;
     if (recording_) recording_->Close();
+    if (!WriteResults(engine)) status = status ? status : 1;
     Finish(engine);
     // A run that asked for the autopilot and never had it drive has failed (the log says why).
     if (options_.autopilot) {
@@ -97,7 +104,18 @@ bool GameApp::AddSystems(Engine& engine) {
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
     engine.AddSystem(std::make_unique<UISystem>()); // after input: its events read this frame's pointers
     engine.AddSystem(std::make_unique<PhysicsWorld>());
+    engine.AddSystem(std::make_unique<LocalAdvertisingService>());
+    if (options_.results) engine.AddSystem(std::make_unique<LevelResults>());
     return AddRenderer(engine);
+}
+
+bool GameApp::WriteResults(Engine& engine) {
+    auto* results = engine.GetSystem<LevelResults>();
+    if (!results) return true;
+    std::string error;
+    if (results->Write(*options_.results, error)) return true;
+    Log::Error("{0}", error);
+    return false;
 }
 
 bool GameApp::AddRenderer(Engine& engine) {
@@ -109,6 +127,7 @@ bool GameApp::AddRenderer(Engine& engine) {
         window.hidden = options_.screenshot.has_value() || options_.headless;
         window.vsync = !options_.fpsReport;
         window.msaaSamples = 0; // the renderer multisamples into its own target, as the quality level says
+        if (options_.window) std::tie(window.width, window.height) = *options_.window;
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
@@ -121,6 +140,8 @@ bool GameApp::AddRenderer(Engine& engine) {
             "it with SDL_VIDEODRIVER=offscreen (Mesa's EGL) or under xvfb-run\n");
         return false;
     }
+    if (!backend && options_.window)
+        backend = std::make_unique<HeadlessBackend>(options_.window->first, options_.window->second);
     if (!backend) backend = std::make_unique<HeadlessBackend>();
     engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
     return true;
@@ -149,8 +170,12 @@ bool GameApp::AddAudio(Engine& engine) {
             return false;
         }
     } else if (!options_.headless) {
-        backend = OpenAlBackend::OpenDevice(error);
-        if (!backend) Log::Info("Audio: {0}; the game runs silent", error);
+        auto device = OpenAlBackend::OpenDevice(error);
+        if (device)
+            Log::Info("Audio: playing through \"{0}\"", device->deviceName());
+        else
+            Log::Info("Audio: {0}; the game runs silent", error);
+        backend = std::move(device);
     }
     if (!backend) backend = std::make_unique<NullAudioBackend>();
     auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
@@ -167,7 +192,6 @@ void GameApp::PumpWindowEvents(Engine& engine) {
 }
 
 bool GameApp::OpenStartScene(Engine& engine) {
-    // Until the menus exist, a plain start puts the player at the wheel on the proving ground.
     if (SceneManager::Get().OpenStartScene(options_.scene.value_or(kDefaultStartScene))) return true;
     // Nothing in the build opens (reported above): the renderer's lit test scene keeps the game running.
     if (engine.activeScene().objects().empty()) TestScene::Build(engine.activeScene());

@@ -32,7 +32,8 @@ private:
     int RunFrames(Engine& engine);
     // Ends every output file; false when one of them could not be written (reported).
     bool CloseOutputs();
-    void Finish(Engine& engine); // screenshot, telemetry flush, demo summary
+    bool WriteResults(Engine& engine); // --results; false when the file cannot be written
+    void Finish(Engine& engine);       // screenshot, telemetry flush, demo summary
 
     void PrepareDemo(); // fills in the demo's drive, telemetry and screenshot when --demo is set
     bool AddRenderer(Engine& engine);

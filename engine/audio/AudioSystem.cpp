@@ -78,7 +78,8 @@ AudioSystem::ListenerPose AudioSystem::UpdateListener(float seconds) {
         hasListener_ = false;
         return pose;
     }
-    Transform* t = listeners.front()->transform();
+    // The listener enabled last wins: the player's car takes over from the camera, and gives back.
+    Transform* t = listeners.back()->transform();
     pose.position = t->position();
     pose.rotation = t->rotation();
     if (hasListener_ && seconds > 0.0f) pose.velocity = (pose.position - lastListenerPosition_) / seconds;

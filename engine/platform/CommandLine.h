@@ -8,19 +8,21 @@
 namespace crumple {
 
 struct CommandLine {
-    std::optional<std::string> scene;        // --scene N|NAME
-    bool headless = false;                   // --headless: no window, null audio
-    std::optional<long> frames;              // --frames N
-    std::optional<double> seconds;           // --seconds S (game seconds)
-    std::optional<double> fixedFrame;        // --fixed-frame DT: every frame exactly DT seconds
-    std::optional<std::string> screenshot;   // --screenshot FILE
-    std::optional<std::string> drive;        // --drive FILE.json
-    std::optional<std::string> input;        // --input FILE.json
-    bool autopilot = false;                  // --autopilot
-    std::optional<std::string> telemetry;    // --telemetry FILE.csv
-    std::optional<std::string> recordAudio;  // --record-audio FILE.wav: what the player hears, frame by frame
-    bool mobile = false;                     // --mobile
-    bool validate = false;                   // --validate
+    std::optional<std::string> scene;       // --scene N|NAME
+    bool headless = false;                  // --headless: no window, null audio
+    std::optional<long> frames;             // --frames N
+    std::optional<double> seconds;          // --seconds S (game seconds)
+    std::optional<double> fixedFrame;       // --fixed-frame DT: every frame exactly DT seconds
+    std::optional<std::string> screenshot;  // --screenshot FILE
+    std::optional<std::string> drive;       // --drive FILE.json
+    std::optional<std::string> input;       // --input FILE.json
+    bool autopilot = false;                 // --autopilot
+    std::optional<std::string> telemetry;   // --telemetry FILE.csv
+    std::optional<std::string> recordAudio; // --record-audio FILE.wav: what the player hears, frame by frame
+    std::optional<std::string> results;     // --results FILE.json: each scene's outcome, written at exit
+    std::optional<std::pair<int, int>> window; // --window WxH: window (and headless screen) size in pixels
+    bool mobile = false;                       // --mobile
+    bool validate = false;                     // --validate
     bool demo = false;                       // --demo: the short headless demo ./play runs without a display
     std::optional<std::string> log;          // --log FILE
     std::optional<std::string> assets;       // --assets DIR (defaults to ./assets)

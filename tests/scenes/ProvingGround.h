@@ -41,8 +41,11 @@ class ProvingGround {
 public:
     static constexpr float kFrame = 0.02f;
 
-    ProvingGround() : assets_(CRUMPLE_SOURCE_DIR "/assets") {
+    // `addSystems` plugs in more subsystems (rendering, audio) before the scene loads.
+    explicit ProvingGround(const std::function<void(Engine&)>& addSystems = {})
+        : assets_(CRUMPLE_SOURCE_DIR "/assets") {
         engine_.AddSystem(std::make_unique<PhysicsWorld>());
+        if (addSystems) addSystems(engine_);
         bool opened = SceneManager::Get().OpenNow("proving_ground");
         EXPECT_TRUE(opened) << "assets/scenes/proving_ground.json";
         car = ScriptedDriveSetup::FirstCar();

@@ -234,8 +234,18 @@ TEST(CarControllerInput, KeysResetTheCarAndAskForTheNextView) {
     EXPECT_EQ(views, 1);
 }
 
+// An input that is bound to no car must leave the cars of the scene alone and report nothing: the actions
+// reach only the car the player is bound to.
 TEST(CarControllerInput, ActionsWithoutABoundCarDoNothing) {
     PlayerTestWorld world;
+    CarController* car = world.SpawnSedan();
+    ASSERT_NE(car, nullptr);
+    for (int i = 0; i < 50; ++i)
+        world.Step();
+    const int gear = car->CurrentGear();
+    const Vector3 position = car->transform()->position();
+    const Quaternion rotation = car->transform()->rotation();
+    LogCapture log;
     auto* input = world.scene().CreateGameObject("Input")->AddComponent<CarControllerInput>();
     input->NextGear();
     input->PrevGear();
@@ -246,7 +256,12 @@ TEST(CarControllerInput, ActionsWithoutABoundCarDoNothing) {
     input->RestoreCar();
     input->ChangeView();
     input->TryExitFromCar();
-    SUCCEED();
+    for (int i = 0; i < 5; ++i)
+        world.Step();
+    EXPECT_EQ(car->CurrentGear(), gear);
+    EXPECT_LT(Vector3::Distance(car->transform()->position(), position), 0.01f) << "not reset or moved";
+    EXPECT_GT(Quaternion::Dot(car->transform()->rotation(), rotation), 0.9999f);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 TEST(CarControllerInput, DevelopmentKeysNeedAGameController) {
