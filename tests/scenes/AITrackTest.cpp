@@ -358,9 +358,8 @@ TEST(AITrackDrift, SlidesThroughTheMarkedCornersWithoutSpinning) {
         const float share = static_cast<float>(pass.second) / static_cast<float>(pass.first);
         std::printf("drift: lap %d corner %d: %.0f %% of the corner at 15..45 degrees\n", key.first,
                     key.second + 1, share * 100.0f);
-        // The car starts from rest inside the tail of the last corner and takes the first corner before it
-        // has its entry speed: those two passes do not count.
-        if (key.first > 0 || (key.first == 0 && key.second > 0)) {
+        // The car starts from rest inside the tail of the last corner: that piece is no pass.
+        if (key.first >= 0) {
             EXPECT_GE(share, 0.7f) << "lap " << key.first << " corner " << key.second + 1;
         }
     }

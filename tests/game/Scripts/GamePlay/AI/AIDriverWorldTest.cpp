@@ -20,9 +20,9 @@ namespace {
 
 class AIWorld : public PlayerTestWorld {
 public:
-    // A straight route along +Z through the given z values (waypoints at x = 0).
+    // A straight route along +Z at x through the given z values.
     AIPath* Route(std::initializer_list<float> zs, bool looped, float speedLimit = 20.0f,
-                  std::shared_ptr<const BaseAIConfigAsset> config = nullptr) {
+                  std::shared_ptr<const BaseAIConfigAsset> config = nullptr, float x = 0.0f) {
         GameObject* go = scene().CreateGameObject("Route");
         go->SetActive(false);
         auto* path = go->AddComponent<AIPath>();
@@ -30,7 +30,7 @@ public:
         path->AIConfigAsset = std::move(config);
         for (float z : zs) {
             GameObject* marker = scene().CreateGameObject("WP", go->transform());
-            marker->transform()->SetPosition({0.0f, 0.3f, z});
+            marker->transform()->SetPosition({x, 0.3f, z});
             path->Waypoints.emplace_back(marker->transform(), 2.0f, 2.0f, speedLimit);
         }
         go->SetActive(true);
@@ -158,7 +158,8 @@ TEST(RaceAIControl, StopsWithTheHandBrakeAtTheEndOfAnOpenRoute) {
 
 TEST(RaceAIControl, BacksUpWhenStuckAndResetsWhenStuckAgainSoonAfter) {
     AIWorld world;
-    world.Route({0, 100, 200}, false, 20.0f, AIWorld::Config("RaceAIConfig"));
+    // The route runs 2 m to the right of the car, so the stuck car steers right and backs up steering left.
+    world.Route({0, 100, 200}, false, 20.0f, AIWorld::Config("RaceAIConfig"), 2.0f);
     // Walls across the route right in front of the car and just behind it (not on the detection layer,
     // so nothing to overtake): backing up ends against the rear one and the car soon stalls again.
     world.Wall({0.0f, 1.0f, 6.0f}, {20.0f, 2.0f, 1.0f});
@@ -182,7 +183,8 @@ TEST(RaceAIControl, BacksUpWhenStuckAndResetsWhenStuckAgainSoonAfter) {
     EXPECT_EQ(resets, 0);
     EXPECT_GT(driver->BrakeReverse(), 0.1f);
     EXPECT_EQ(driver->Acceleration(), 0.0f);
-    EXPECT_FLOAT_EQ(driver->Horizontal(), -steerBefore) << "mirrored steering";
+    EXPECT_GT(steerBefore, 0.05f) << "steering towards the route";
+    EXPECT_NEAR(driver->Horizontal(), -steerBefore, 0.02f) << "mirrored steering";
     world.StepSeconds(driver->ReverseTime() + 0.1f);
     EXPECT_FALSE(driver->Reverse()) << "backing up lasts ReverseTime";
     EXPECT_NEAR(driver->LastReverseTime(), reverseAt + driver->ReverseTime(), 0.05f);
