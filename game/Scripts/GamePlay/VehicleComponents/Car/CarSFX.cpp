@@ -106,6 +106,15 @@ void CarSFX::SetupEngineSources() {
     }
 }
 
+void CarSFX::OnDestroy() {
+    VehicleSFX::OnDestroy();
+    if (CarController* car = Car()) {
+        car->BackFireAction.RemoveOwner(this);
+        car->OnStartEngineAction.RemoveOwner(this);
+        car->OnStopEngineAction.RemoveOwner(this);
+    }
+}
+
 // ---- events ----------------------------------------------------------------------------------------
 
 void CarSFX::StartEngine(float) {
