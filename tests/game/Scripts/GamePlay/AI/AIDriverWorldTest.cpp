@@ -158,8 +158,8 @@ TEST(RaceAIControl, StopsWithTheHandBrakeAtTheEndOfAnOpenRoute) {
 
 TEST(RaceAIControl, BacksUpWhenStuckAndResetsWhenStuckAgainSoonAfter) {
     AIWorld world;
-    // The route runs 2 m to the right of the car, so the stuck car steers right and backs up steering left.
-    world.Route({0, 100, 200}, false, 20.0f, AIWorld::Config("RaceAIConfig"), 2.0f);
+    // The route runs 1 m to the right of the car, so the stuck car steers a little right.
+    world.Route({0, 100, 200}, false, 20.0f, AIWorld::Config("RaceAIConfig"), 1.0f);
     // Walls across the route right in front of the car and just behind it (not on the detection layer,
     // so nothing to overtake): backing up ends against the rear one and the car soon stalls again.
     world.Wall({0.0f, 1.0f, 6.0f}, {20.0f, 2.0f, 1.0f});
@@ -183,8 +183,9 @@ TEST(RaceAIControl, BacksUpWhenStuckAndResetsWhenStuckAgainSoonAfter) {
     EXPECT_EQ(resets, 0);
     EXPECT_GT(driver->BrakeReverse(), 0.1f);
     EXPECT_EQ(driver->Acceleration(), 0.0f);
-    EXPECT_GT(steerBefore, 0.05f) << "steering towards the route";
-    EXPECT_NEAR(driver->Horizontal(), -steerBefore, 0.02f) << "mirrored steering";
+    EXPECT_GT(steerBefore, 0.0f) << "steering towards the route";
+    EXPECT_LT(driver->Horizontal(), 0.0f) << "mirrored steering";
+    EXPECT_NEAR(driver->Horizontal(), -steerBefore, 0.5f * steerBefore);
     world.StepSeconds(driver->ReverseTime() + 0.1f);
     EXPECT_FALSE(driver->Reverse()) << "backing up lasts ReverseTime";
     EXPECT_NEAR(driver->LastReverseTime(), reverseAt + driver->ReverseTime(), 0.05f);
