@@ -7,9 +7,9 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
-#include "game/Tools/TestScene.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include "game/Tools/TestScene.h"
 #include <benchmark/benchmark.h>
 
 using namespace crumple;

@@ -5,9 +5,12 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/FrameTimeReport.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/platform/LocalAdvertisingService.h"
 #include "engine/platform/SceneManager.h"
+#include "engine/platform/VolumeSettings.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/QualitySettings.h"
@@ -17,7 +20,10 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/UISystem.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/AIRaceSetup.h"
+#include "game/Tools/Autopilot.h"
 #include "game/Tools/CarTelemetry.h"
+#include "game/Tools/LevelResults.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include "game/Tools/TestScene.h"
 #include <SDL.h>
@@ -27,11 +33,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 namespace crumple {
 namespace {
 constexpr double kDefaultFrame = 1.0 / 60.0;
-constexpr const char* kDefaultStartScene = "proving_ground";
+// A plain start opens the first scene of the build (the title screen); the demo drives on the proving ground.
+constexpr const char* kDefaultStartScene = "0";
+constexpr const char* kDemoScene = "proving_ground";
 // The demo ./play runs without a display: a scripted lap of the proving ground, recorded and photographed.
 constexpr double kDemoSeconds = 12.0;
 constexpr const char* kDemoDrive = "drives/demo.json";
@@ -48,6 +57,7 @@ void GameApp::PrepareDemo() {
     if (!options_.drive) options_.drive = options_.assets.value_or("assets") + "/" + kDemoDrive;
     if (!options_.telemetry) options_.telemetry = std::string(kDemoOutput) + "/demo-telemetry.csv";
     if (!options_.screenshot) options_.screenshot = std::string(kDemoOutput) + "/demo.png";
+    if (!options_.scene) options_.scene = kDemoScene;
 }
 
 int GameApp::Run() {
@@ -64,7 +74,14 @@ int GameApp::Run() {
     int status = RunFrames(engine);
     if (!CloseOutputs()) status = status ? status : 1;
     if (recording_) recording_->Close();
+    if (!WriteResults(engine)) status = status ? status : 1;
     Finish(engine);
+    // A run that asked for the autopilot and never had it drive has failed (the log says why).
+    if (options_.autopilot) {
+        Autopilot* autopilot = autopilot_.get();
+        Log::Info("{0}", autopilot ? autopilot->Summary() : std::string("Autopilot: did not drive"));
+        if (status == 0 && (!autopilot || !autopilot->attached())) status = 1;
+    }
     return status;
 }
 
@@ -89,7 +106,18 @@ bool GameApp::AddSystems(Engine& engine) {
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
     engine.AddSystem(std::make_unique<UISystem>()); // after input: its events read this frame's pointers
     engine.AddSystem(std::make_unique<PhysicsWorld>());
+    engine.AddSystem(std::make_unique<LocalAdvertisingService>());
+    if (options_.results) engine.AddSystem(std::make_unique<LevelResults>());
     return AddRenderer(engine);
+}
+
+bool GameApp::WriteResults(Engine& engine) {
+    auto* results = engine.GetSystem<LevelResults>();
+    if (!results) return true;
+    std::string error;
+    if (results->Write(*options_.results, error)) return true;
+    Log::Error("{0}", error);
+    return false;
 }
 
 bool GameApp::AddRenderer(Engine& engine) {
@@ -101,9 +129,11 @@ bool GameApp::AddRenderer(Engine& engine) {
         window.hidden = options_.screenshot.has_value() || options_.headless;
         window.vsync = !options_.fpsReport;
         window.msaaSamples = 0; // the renderer multisamples into its own target, as the quality level says
+        if (options_.window) std::tie(window.width, window.height) = *options_.window;
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
+        if (gl_) Application::AttachWindow(&gl_->window());
         backend = std::move(gl);
     }
     if (!backend && options_.headless && options_.screenshot) {
@@ -113,16 +143,11 @@ bool GameApp::AddRenderer(Engine& engine) {
             "it with SDL_VIDEODRIVER=offscreen (Mesa's EGL) or under xvfb-run\n");
         return false;
     }
+    if (!backend && options_.window)
+        backend = std::make_unique<HeadlessBackend>(options_.window->first, options_.window->second);
     if (!backend) backend = std::make_unique<HeadlessBackend>();
     engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
     return true;
-}
-
-// Volume settings 0..100 in the key-value store, read every frame so the settings screen applies at once.
-static AudioLevels StoredLevels() {
-    KeyValueStore& store = KeyValueStore::Shared();
-    auto level = [&store](const char* key) { return std::clamp(store.GetInt(key, 100), 0, 100) / 100.0f; };
-    return AudioLevels{level("MasterVolume"), level("EngineVolume"), level("EffectsVolume")};
 }
 
 bool GameApp::AddAudio(Engine& engine) {
@@ -141,12 +166,16 @@ bool GameApp::AddAudio(Engine& engine) {
             return false;
         }
     } else if (!options_.headless) {
-        backend = OpenAlBackend::OpenDevice(error);
-        if (!backend) Log::Info("Audio: {0}; the game runs silent", error);
+        auto device = OpenAlBackend::OpenDevice(error);
+        if (device)
+            Log::Info("Audio: playing through \"{0}\"", device->deviceName());
+        else
+            Log::Info("Audio: {0}; the game runs silent", error);
+        backend = std::move(device);
     }
     if (!backend) backend = std::make_unique<NullAudioBackend>();
     auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
-    audio->SetLevelsSource(&StoredLevels);
+    audio->SetLevelsSource([] { return VolumeSettings::Read(KeyValueStore::Shared()); });
     return true;
 }
 
@@ -154,12 +183,12 @@ void GameApp::PumpWindowEvents(Engine& engine) {
     if (!gl_) return;
     InputSystem* input = engine.GetSystem<InputSystem>();
     gl_->window().PollEvents([input](const SDL_Event& e) {
+        Application::HandleSdlEvent(e);
         if (input) input->HandleSdlEvent(e);
     });
 }
 
 bool GameApp::OpenStartScene(Engine& engine) {
-    // Until the menus exist, a plain start puts the player at the wheel on the proving ground.
     if (SceneManager::Get().OpenStartScene(options_.scene.value_or(kDefaultStartScene))) return true;
     // Nothing in the build opens (reported above): the renderer's lit test scene keeps the game running.
     if (engine.activeScene().objects().empty()) TestScene::Build(engine.activeScene());
@@ -170,6 +199,22 @@ bool GameApp::InstallScriptedSources(Engine& engine) {
     if (options_.input && !engine.GetSystem<InputSystem>()->LoadScript(*options_.input)) return false;
     std::string error;
     if (!ScriptedDriveSetup::Install(options_.drive, options_.telemetry, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    return InstallAI(engine);
+}
+
+bool GameApp::InstallAI(Engine& engine) {
+    std::string error;
+    if (options_.aiCars && !AIRaceSetup::SetRaceCars(*options_.aiCars, options_.autopilot ? 1 : 0, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    // The autopilot takes the player's car on its first physics step, once the scene has bound the player.
+    if (options_.autopilot)
+        autopilot_ = engine.activeScene().CreateGameObject("Autopilot")->AddComponent<Autopilot>();
+    if (options_.telemetryAll && !AIRaceSetup::RecordEveryCar(*options_.telemetryAll, error)) {
         Log::Error("{0}", error);
         return false;
     }
@@ -207,6 +252,7 @@ int GameApp::RunFrames(Engine& engine) {
             if (!options_.fpsReport) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         engine.Step(static_cast<float>(dt));
+        if (!fixed) CapFrameRate(frameEnd);
         if (gl_ && options_.fpsReport) gl_->WaitForGpu();
         auto now = std::chrono::steady_clock::now();
         frameTimes_.Add(std::chrono::duration<double>(now - frameEnd).count(),
@@ -221,6 +267,14 @@ int GameApp::RunFrames(Engine& engine) {
         if (!screenshotWritten_) return 1;
     }
     return 0;
+}
+
+void GameApp::CapFrameRate(std::chrono::steady_clock::time_point frameStart) {
+    int fps = Application::targetFrameRate();
+    if (fps <= 0 || options_.fpsReport) return;
+    auto until = frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(1.0 / fps));
+    std::this_thread::sleep_until(until);
 }
 
 bool GameApp::CloseOutputs() {

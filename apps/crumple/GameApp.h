@@ -3,6 +3,8 @@
 #include "engine/core/Vector3.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/FrameTimeReport.h"
+#include "engine/scene/Object.h"
+#include <chrono>
 #include <memory>
 
 namespace crumple {
@@ -10,6 +12,7 @@ namespace crumple {
 class Engine;
 class GlBackend;
 class WavWriter;
+class Autopilot;
 
 class GameApp {
 public:
@@ -25,10 +28,13 @@ private:
     bool OpenStartScene(Engine& engine);
     // --drive, --input, --telemetry, --autopilot; false (exit status 2) when a script cannot be used.
     bool InstallScriptedSources(Engine& engine);
+    // --ai-cars, --autopilot, --telemetry-all.
+    bool InstallAI(Engine& engine);
     int RunFrames(Engine& engine);
     // Ends every output file; false when one of them could not be written (reported).
     bool CloseOutputs();
-    void Finish(Engine& engine); // screenshot, telemetry flush, demo summary
+    bool WriteResults(Engine& engine); // --results; false when the file cannot be written
+    void Finish(Engine& engine);       // screenshot, telemetry flush, demo summary
 
     void PrepareDemo(); // fills in the demo's drive, telemetry and screenshot when --demo is set
     bool AddRenderer(Engine& engine);
@@ -36,6 +42,8 @@ private:
     // was asked for and cannot be made.
     bool AddAudio(Engine& engine);
     void PumpWindowEvents(Engine& engine);
+    // Sleeps out the rest of a frame when the application asks for a frame-rate cap.
+    void CapFrameRate(std::chrono::steady_clock::time_point frameStart);
 
     CommandLine options_;
     GlBackend* gl_ = nullptr; // owned by the render system; null when headless
@@ -43,6 +51,7 @@ private:
     bool screenshotWritten_ = false;
     FrameTimeReport frameTimes_;           // --fps-report
     std::shared_ptr<WavWriter> recording_; // --record-audio; fed by the loopback back-end
+    Ref<Autopilot> autopilot_;
 };
 
 } // namespace crumple

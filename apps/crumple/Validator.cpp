@@ -1,14 +1,19 @@
 #include "apps/crumple/Validator.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputBindings.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/TerrainData.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/SCRIPT/PanelCheck.h"
+#include "game/Tools/DriveScript.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <typeindex>
 
 namespace crumple {
 
@@ -45,10 +50,11 @@ int Validator::Run() {
         LoadTemplates();
         LoadSettingsAssets();
         LoadBindings();
+        LoadFolderAssets();
     }
     Log::RemoveSink(sink);
-    std::printf("validate: %d scenes, %d templates, %d settings assets, %d errors\n", scenes_, templates_,
-                records_, errors);
+    std::printf("validate: %d scenes, %d templates, %d settings assets, %d other files, %d errors\n", scenes_,
+                templates_, records_, files_, errors);
     return errors == 0 ? 0 : 1;
 }
 
@@ -69,15 +75,20 @@ void Validator::LoadScenes() {
     for (std::size_t i = 0; i < db.buildScenes().size(); ++i) {
         const BuildScene& entry = db.buildScenes()[i];
         if (entry.path.empty() || !done.insert(entry.path).second) continue;
-        SceneLoader::LoadScene(db, entry.path, entry.name, static_cast<int>(i));
+        Check(SceneLoader::LoadScene(db, entry.path, entry.name, static_cast<int>(i)), entry.path);
         ++scenes_;
     }
     // Scenes outside the build list load by name; check them too.
     for (const std::string& path : JsonFilesUnder(db.root(), "scenes")) {
         if (!done.insert(path).second) continue;
-        SceneLoader::LoadScene(db, path, path, -1);
+        Check(SceneLoader::LoadScene(db, path, path, -1), path);
         ++scenes_;
     }
+}
+
+// What loading alone cannot see: references the game needs but the file left empty.
+void Validator::Check(const std::unique_ptr<Scene>& scene, const std::string& path) {
+    if (scene) PanelCheck::Report(*scene, AssetDatabase::Current().DisplayName(path));
 }
 
 void Validator::LoadTemplates() {
@@ -113,6 +124,36 @@ void Validator::LoadSettingsAssets() {
 // The engine binds no names itself: the game drives only through its bindings file.
 void Validator::LoadBindings() {
     InputBindings::Load(AssetDatabase::Current().root() + "/input/bindings.json");
+}
+
+} // namespace crumple
+
+namespace crumple {
+
+namespace {
+// An asset type made by a registered loader (not a record file).
+template <typename T> AssetType LoadedType() {
+    return AssetType{std::type_index(typeid(T)), typeid(T).name()};
+}
+} // namespace
+
+// The files the game reads on demand, each through the loader the game uses for it, so a folder that
+// validates clean cannot fail when a scene asks for one of its files.
+void Validator::LoadFolderAssets() {
+    AssetDatabase& db = AssetDatabase::Current();
+    for (const std::string& path : JsonFilesUnder(db.root(), "meshes")) {
+        db.LoadAsset(path, LoadedType<Mesh>());
+        ++files_;
+    }
+    for (const std::string& path : JsonFilesUnder(db.root(), "terrains")) {
+        db.LoadAsset(path, LoadedType<TerrainData>());
+        ++files_;
+    }
+    for (const std::string& path : JsonFilesUnder(db.root(), "drives")) {
+        std::string error;
+        if (!DriveScript::Load(db.root() + "/" + path, error)) Log::Error("{0}", error);
+        ++files_;
+    }
 }
 
 } // namespace crumple

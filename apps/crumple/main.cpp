@@ -47,12 +47,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "crumple: cannot open log file '%s'\n", cl->log->c_str());
         return 2;
     }
-    // The AI drivers that would take the wheel are not in this build: refuse rather than pretend.
-    if (cl->autopilot) {
-        std::fprintf(stderr,
-                     "crumple: --autopilot needs the AI drivers, which this build does not have yet\n");
-        return 2;
-    }
     if (cl->validate) return Validator(cl->assets.value_or("assets")).Run();
     return GameApp(*cl).Run();
 }

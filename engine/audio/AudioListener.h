@@ -1,6 +1,6 @@
 #pragma once
 // Marks where sound is heard: the audio system places its listener at the pose of the enabled listener
-// (one per scene is expected; with several, the one enabled first is used).
+// (with several, the one enabled last: the player's car takes over from the camera while driven).
 #include "engine/audio/AudioRegistry.h"
 #include "engine/scene/Behaviour.h"
 

@@ -78,7 +78,8 @@ AudioSystem::ListenerPose AudioSystem::UpdateListener(float seconds) {
         hasListener_ = false;
         return pose;
     }
-    Transform* t = listeners.front()->transform();
+    // The listener enabled last wins: the player's car takes over from the camera, and gives back.
+    Transform* t = listeners.back()->transform();
     pose.position = t->position();
     pose.rotation = t->rotation();
     if (hasListener_ && seconds > 0.0f) pose.velocity = (pose.position - lastListenerPosition_) / seconds;
@@ -90,6 +91,12 @@ AudioSystem::ListenerPose AudioSystem::UpdateListener(float seconds) {
 void AudioSystem::Mix(float seconds) {
     if (levelsSource_) levels_ = levelsSource_();
     candidates_.clear();
+    if (paused_) {
+        AssignVoices(); // none: every voice falls silent, and playbacks resume on fresh voices
+        backend_->Update(voices_);
+        backend_->Advance(seconds);
+        return;
+    }
     ListenerPose listener = UpdateListener(seconds);
     for (AudioSource* source : registry_->sources())
         if (source->isActiveAndEnabled()) CollectSource(*source, listener, seconds);

@@ -24,12 +24,25 @@ float WheelFrictionCurve::Evaluate(float slip) const {
     return extremumValue + (asymptoteValue - extremumValue) * (u * u * (3.0f - 2.0f * u));
 }
 
+std::string WheelFrictionCurve::Validate() const {
+    if (!Mathf::AllFinite({extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness}))
+        return "every value must be a finite number";
+    if (!(extremumSlip > 0.0f)) return "extremumSlip must be above 0";
+    if (!(asymptoteSlip > extremumSlip)) return "asymptoteSlip must be above extremumSlip";
+    if (extremumValue < 0.0f || asymptoteValue < 0.0f)
+        return "extremumValue and asymptoteValue must not be negative";
+    if (stiffness < 0.0f) return "stiffness must not be negative";
+    return {};
+}
+
 WheelCollider::WheelCollider(const WheelCollider& o)
     : Collider(o), center_(o.center_), radius_(o.radius_), suspensionDistance_(o.suspensionDistance_),
       mass_(o.mass_), wheelDampingRate_(o.wheelDampingRate_),
       forceAppPointDistance_(o.forceAppPointDistance_), suspensionSpring_(o.suspensionSpring_),
       forwardFriction_(o.forwardFriction_), sidewaysFriction_(o.sidewaysFriction_),
-      motorTorque_(o.motorTorque_), brakeTorque_(o.brakeTorque_), steerAngle_(o.steerAngle_),
+      rollingResistance_(o.rollingResistance_), motorTorque_(o.motorTorque_),
+      motorSpeedLimit_(o.motorSpeedLimit_), hasMotorSpeedLimit_(o.hasMotorSpeedLimit_),
+      driveInertia_(o.driveInertia_), brakeTorque_(o.brakeTorque_), steerAngle_(o.steerAngle_),
       substepSpeedThreshold_(o.substepSpeedThreshold_), substepsBelow_(o.substepsBelow_),
       substepsAbove_(o.substepsAbove_) {}
 
@@ -80,20 +93,43 @@ void WheelCollider::SetSuspensionSpring(const JointSpring& s) {
 }
 
 void WheelCollider::SetForwardFriction(const WheelFrictionCurve& c) {
-    if (!Mathf::AllFinite({c.extremumSlip, c.extremumValue, c.asymptoteSlip, c.asymptoteValue, c.stiffness}))
-        return CRUMPLE_WHEEL_REJECT("forwardFriction");
-    forwardFriction_ = c;
+    if (AcceptCurve(c, "forwardFriction")) forwardFriction_ = c;
 }
 
 void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& c) {
-    if (!Mathf::AllFinite({c.extremumSlip, c.extremumValue, c.asymptoteSlip, c.asymptoteValue, c.stiffness}))
-        return CRUMPLE_WHEEL_REJECT("sidewaysFriction");
-    sidewaysFriction_ = c;
+    if (AcceptCurve(c, "sidewaysFriction")) sidewaysFriction_ = c;
+}
+
+bool WheelCollider::AcceptCurve(const WheelFrictionCurve& c, const char* which) const {
+    std::string wrong = c.Validate();
+    if (wrong.empty()) return true;
+    Log::Error("[{0}] WheelCollider {1}: {2}; the curve in force is kept", name(), which, wrong);
+    return false;
 }
 
 void WheelCollider::SetMotorTorque(float t) {
     if (!std::isfinite(t)) return CRUMPLE_WHEEL_REJECT("motorTorque");
     motorTorque_ = t;
+}
+
+void WheelCollider::SetMotorSpeedLimit(float rpm) {
+    if (!std::isfinite(rpm)) return CRUMPLE_WHEEL_REJECT("motorSpeedLimit");
+    motorSpeedLimit_ = rpm;
+    hasMotorSpeedLimit_ = true;
+}
+
+void WheelCollider::ClearMotorSpeedLimit() {
+    hasMotorSpeedLimit_ = false;
+}
+
+void WheelCollider::SetDriveInertia(float inertia) {
+    if (!std::isfinite(inertia)) return CRUMPLE_WHEEL_REJECT("driveInertia");
+    driveInertia_ = std::max(0.0f, inertia);
+}
+
+void WheelCollider::SetRollingResistance(float coefficient) {
+    if (!std::isfinite(coefficient)) return CRUMPLE_WHEEL_REJECT("rollingResistance");
+    rollingResistance_ = std::max(0.0f, coefficient);
 }
 
 void WheelCollider::SetBrakeTorque(float t) {

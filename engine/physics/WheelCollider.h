@@ -10,6 +10,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/JointTypes.h"
+#include <string>
 
 namespace crumple {
 
@@ -25,12 +26,16 @@ struct WheelFrictionCurve {
     float stiffness = 1.0f;
 
     float Evaluate(float slip) const; // |slip| is used
+    // Empty when the curve is usable: finite, extremum slip above 0, asymptote slip beyond it, values and
+    // stiffness not negative. Otherwise what is wrong.
+    std::string Validate() const;
     static void Fields(FieldSet<WheelFrictionCurve>& f) {
         f.Add("extremumSlip", &WheelFrictionCurve::extremumSlip);
         f.Add("extremumValue", &WheelFrictionCurve::extremumValue);
         f.Add("asymptoteSlip", &WheelFrictionCurve::asymptoteSlip);
         f.Add("asymptoteValue", &WheelFrictionCurve::asymptoteValue);
         f.Add("stiffness", &WheelFrictionCurve::stiffness);
+        f.Check(&WheelFrictionCurve::Validate);
     }
 };
 
@@ -65,6 +70,8 @@ public:
         f.AddProperty("forwardFriction", &WheelCollider::forwardFriction, &WheelCollider::SetForwardFriction);
         f.AddProperty("sidewaysFriction", &WheelCollider::sidewaysFriction,
                       &WheelCollider::SetSidewaysFriction);
+        f.AddProperty("rollingResistance", &WheelCollider::rollingResistance,
+                      &WheelCollider::SetRollingResistance);
     }
     WheelCollider() = default;
     WheelCollider(const WheelCollider& other);
@@ -83,6 +90,10 @@ public:
     void SetWheelDampingRate(float value);
     float forceAppPointDistance() const { return forceAppPointDistance_; }
     void SetForceAppPointDistance(float d);
+    // Rolling resistance coefficient: a torque of coefficient × tyre load × radius against the spin, so a
+    // free-rolling car slows as a real one does (about 0.01 on asphalt).
+    float rollingResistance() const { return rollingResistance_; }
+    void SetRollingResistance(float coefficient); // negative is taken as 0
 
     // Suspension spring (N/m), damper (N·s/m), targetPosition (rest point, 0 compressed … 1 extended).
     JointSpring suspensionSpring() const { return suspensionSpring_; }
@@ -96,6 +107,17 @@ public:
     // Commands (N·m, degrees). Non-finite values are refused.
     float motorTorque() const { return motorTorque_; }
     void SetMotorTorque(float t);
+    // The wheel speed (rpm, signed) the motor torque drives the wheel towards and never past, checked in
+    // every sub-step: an engine cannot spin its wheels beyond its rev limit through the gear, nor brake
+    // them below idle, however large its torque. Unlimited (the default) while not set.
+    void SetMotorSpeedLimit(float rpm);
+    void ClearMotorSpeedLimit();
+    bool hasMotorSpeedLimit() const { return hasMotorSpeedLimit_; }
+    float motorSpeedLimit() const { return motorSpeedLimit_; }
+    // Rotational inertia (kg·m²) the drivetrain adds to this wheel while it is coupled (engine and gearbox
+    // seen through the gear); 0 for a free wheel. It is what keeps a driven wheel from flaring up instantly.
+    float driveInertia() const { return driveInertia_; }
+    void SetDriveInertia(float inertia); // negative is taken as 0
     float brakeTorque() const { return brakeTorque_; }
     void SetBrakeTorque(float t); // negative is taken as 0
     float steerAngle() const { return steerAngle_; }
@@ -130,6 +152,8 @@ protected:
     bool hasShape() const override { return false; }
 
 private:
+    bool AcceptCurve(const WheelFrictionCurve& c, const char* which) const;
+
     friend struct PhysicsWorldImpl;
     friend class WheelVehicle;
 
@@ -142,7 +166,11 @@ private:
     JointSpring suspensionSpring_{35000.0f, 4500.0f, 0.5f};
     WheelFrictionCurve forwardFriction_{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
     WheelFrictionCurve sidewaysFriction_{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+    float rollingResistance_ = 0.0f;
     float motorTorque_ = 0.0f;
+    float motorSpeedLimit_ = 0.0f;
+    bool hasMotorSpeedLimit_ = false;
+    float driveInertia_ = 0.0f;
     float brakeTorque_ = 0.0f;
     float steerAngle_ = 0.0f;
     float substepSpeedThreshold_ = 5.0f;

@@ -18,6 +18,8 @@ constexpr float kRestTime = 1.0f;         // s
 constexpr float kThrottleEpsilon = 1e-3f; // N·m: smaller motor torques count as no throttle
 constexpr float kMinSlipSpeedFree = 4.0f;
 constexpr float kSlipSpeedWithTorque = 0.1f;
+constexpr float kRpmToRadPerSecond = 2.0f * Mathf::PI / 60.0f;
+constexpr float kUnlimitedSpin = 3.0e38f; // rad/s: a motor speed limit that never binds
 
 // ±1 without a branch (slips hover around zero at cruise, so a branch would mispredict); callers only use
 // it where the magnitude it multiplies is zero at zero.
@@ -37,9 +39,11 @@ void WheelVehicle::Arrays::Resize(size_t n) {
     for (auto* v :
          {&contact, &normal, &fwd, &side, &appOffset, &hitVelocity, &groundImpulse, &contactOffset, &up})
         v->assign(n, btVector3(0, 0, 0));
-    for (auto* v : {&compression, &maxCompression, &restCompression, &spring, &damper, &weightAlong, &radius,
-                    &invInertia,  &damping,        &motor,           &brake,  &sprung, &omega,       &load,
-                    &slipF,       &slipS,          &forceF,          &forceS, &stiffF, &stiffS})
+    for (auto* v : {&compression, &maxCompression,   &restCompression, &spring,  &damper,
+                    &weightAlong, &radius,           &invInertia,      &damping, &motor,
+                    &brake,       &sprung,           &omega,           &load,    &slipF,
+                    &slipS,       &forceF,           &forceS,          &stiffF,  &stiffS,
+                    &motorLimit,  &rollingResistance})
         v->assign(n, 0.0f);
     grounded.assign(n, 0);
     braked.assign(n, 0);
@@ -224,10 +228,14 @@ void WheelVehicle::Gather(float dt) {
         a_.spring[i] = sp.spring;
         a_.damper[i] = sp.damper;
         a_.sprung[i] = std::max(s.sprungMass, 1e-3f);
-        float inertia = 0.5f * w.mass() * w.radius() * w.radius();
+        float inertia = 0.5f * w.mass() * w.radius() * w.radius() + w.driveInertia();
         a_.invInertia[i] = 1.0f / std::max(inertia, 1e-6f);
         a_.damping[i] = w.wheelDampingRate();
         a_.motor[i] = w.motorTorque();
+        a_.motorLimit[i] = w.hasMotorSpeedLimit()    ? w.motorSpeedLimit() * kRpmToRadPerSecond
+                           : w.motorTorque() >= 0.0f ? kUnlimitedSpin
+                                                     : -kUnlimitedSpin;
+        a_.rollingResistance[i] = w.rollingResistance();
         a_.brake[i] = w.brakeTorque();
         a_.braked[i] = w.brakeTorque() > 0.0f;
         a_.omega[i] = s.omega;
@@ -362,6 +370,9 @@ void WheelVehicle::Simulate(float dt) {
         L.spinGain[j] = p.spinGain * a_.radius[i];
         L.damp[j] = p.spinDamping;
         L.brakeStep[j] = p.brakeStep;
+        L.omLimit[j] = a_.motorLimit[i];
+        L.rollGain[j] = p.spinGain * a_.radius[i] * a_.rollingResistance[i];
+        L.crr[j] = a_.rollingResistance[i];
         L.brake[j] = a_.brake[i];
         L.r[j] = a_.radius[i];
         L.stiffF[j] = a_.stiffF[i];
@@ -581,9 +592,11 @@ template <bool Sticky>
     F4 limitFy = avs * L.mOverH;
     F4 forceX, forceY, sF, sS;
     if constexpr (Sticky) {
-        // At rest the contact is held: no slip sideways, and none along the wheel when braked.
+        // At rest the contact is held: no slip sideways, and none along the wheel when braked; a free wheel
+        // still rolls against its rolling resistance, which brings a car left alone to a full stop.
         forceY = -SignOf(vs) * Min(limitFy, L.maxS * susp);
-        forceX = Floats(Bits(-SignOf(vf) * Min(avf * L.mOverH, L.maxF * susp)) & L.braked);
+        F4 holdX = Select(L.braked, L.maxF * susp, L.crr * susp);
+        forceX = -SignOf(vf) * Min(avf * L.mOverH, holdX);
         sF = sS = zero;
     } else {
         F4 dF = Max(Max(avf, Abs(rim)) + Splat(kSlipSpeedWithTorque), L.minDF);
@@ -627,8 +640,15 @@ template <bool Sticky>
     }
     // Wheel spin; in the air the tyre force is zero and this is motor, brake and bearing damping. The
     // brake takes up to brakeStep of speed and locks the wheel rather than reverse it.
-    F4 o = (om + L.spinBase) - L.spinGain * forceX;
-    o = WithSign(Max(Abs(o) - L.brakeStep, zero), SignBits(o)) * L.damp;
+    // The motor drives the wheel towards its speed limit and never past it, so no torque can make the
+    // spin run away within a sub-step.
+    F4 rolled = om - L.spinGain * forceX;
+    F4 driven = rolled + L.spinBase;
+    F4 o =
+        Select(L.spinBase > zero, Min(driven, Max(rolled, L.omLimit)), Max(driven, Min(rolled, L.omLimit)));
+    // Brake and rolling resistance take speed out and stop at zero rather than reverse the wheel.
+    F4 loss = L.brakeStep + L.rollGain * susp;
+    o = WithSign(Max(Abs(o) - loss, zero), SignBits(o)) * L.damp;
     if constexpr (Sticky) o = Floats(Bits(o) & ~(L.braked & L.ground));
     S.om = o;
 

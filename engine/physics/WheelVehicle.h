@@ -110,6 +110,8 @@ private:
         F4 rcX{}, rcY{}, rcZ{}, raX{}, raY{}, raZ{}, vgX{}, vgY{}, vgZ{};
         F4 rest{}, maxC{}, k{}, d{}, weight{}, mOverH{}, invLong{}, spinBase{}, spinGain{}, damp{1, 1, 1, 1};
         F4 brakeStep{}, brake{}, r{}, stiffF{}, stiffS{}, maxF{}, maxS{}, minDF{};
+        F4 omLimit{}, rollGain{}, crr{}; // motor speed limit (rad/s); rolling-resistance spin loss per newton
+                                         // of load; rolling-resistance coefficient
         I4 braked{}, ground{};
         bool anyBraked = false;
         CurveLanes f, s;
@@ -157,7 +159,7 @@ private:
             contactOffset;                  // offsets from the COM
         std::vector<btVector3> hitVelocity; // ground body velocity at contact
         std::vector<float> compression, maxCompression, restCompression, spring, damper, weightAlong;
-        std::vector<float> radius, invInertia, damping, motor, brake, sprung;
+        std::vector<float> radius, invInertia, damping, motor, brake, sprung, motorLimit, rollingResistance;
         std::vector<float> omega, load, slipF, slipS, forceF, forceS, stiffF, stiffS;
         std::vector<unsigned char> grounded, braked;
         std::vector<WheelFrictionCurve> fCurve, sCurve;

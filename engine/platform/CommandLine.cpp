@@ -34,9 +34,10 @@ bool parseDouble(const std::string& text, double& out) {
 std::string CommandLine::Usage() {
     return "usage: crumple [--scene N|NAME] [--headless] [--frames N] [--seconds S] [--fixed-frame DT]\n"
            "               [--screenshot FILE] [--drive FILE.json] [--input FILE.json] [--autopilot]\n"
-           "               [--telemetry FILE.csv] [--record-audio FILE.wav] [--mobile] [--validate] "
-           "[--demo]\n"
-           "               [--log FILE] [--assets DIR] [--quality low|medium|high] [--fps-report]\n";
+           "               [--telemetry FILE.csv] [--record-audio FILE.wav] [--results FILE.json]\n"
+           "               [--mobile] [--validate] [--demo]\n"
+           "               [--log FILE] [--assets DIR] [--quality low|medium|high] [--fps-report]\n"
+           "               [--telemetry-all DIR] [--ai-cars N] [--window WxH]\n";
 }
 
 namespace {
@@ -50,7 +51,10 @@ const std::map<std::string, std::string> kRanges = {
     {"--fixed-frame", "seconds from 0.0001 to 1"},
     {"--frames", "a whole number from 0 to 86400000"},
     {"--seconds", "game seconds from 0 to 604800"},
+    {"--ai-cars", "a whole number from 0 to 64"},
+    {"--window", "WIDTHxHEIGHT in pixels, each from 160 to 8192"},
 };
+constexpr long kMinWindow = 160, kMaxWindow = 8192;
 } // namespace
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -77,6 +81,15 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         {"--input", text(cl.input)},
         {"--telemetry", text(cl.telemetry)},
         {"--record-audio", text(cl.recordAudio)},
+        {"--results", text(cl.results)},
+        {"--telemetry-all", text(cl.telemetryAll)},
+        {"--ai-cars",
+         [&](const std::string& v) {
+             long n;
+             if (!parseLong(v, n) || n < 0 || n > CommandLine::MaxAiCars) return false;
+             cl.aiCars = static_cast<int>(n);
+             return true;
+         }},
         {"--log", text(cl.log)},
         {"--assets", text(cl.assets)},
         {"--quality",
@@ -96,6 +109,16 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
              double s;
              if (!parseDouble(v, s) || s < 0 || s > kMaxSeconds) return false;
              cl.seconds = s;
+             return true;
+         }},
+        {"--window",
+         [&](const std::string& v) {
+             auto x = v.find('x');
+             long w, h;
+             if (x == std::string::npos || !parseLong(v.substr(0, x), w) || !parseLong(v.substr(x + 1), h))
+                 return false;
+             if (w < kMinWindow || w > kMaxWindow || h < kMinWindow || h > kMaxWindow) return false;
+             cl.window = std::make_pair(static_cast<int>(w), static_cast<int>(h));
              return true;
          }},
         {"--fixed-frame",
@@ -146,6 +169,7 @@ std::vector<std::pair<std::string, std::string>> CommandLine::OutputFiles() cons
     if (telemetry) files.emplace_back("--telemetry", *telemetry);
     if (log) files.emplace_back("--log", *log);
     if (recordAudio) files.emplace_back("--record-audio", *recordAudio);
+    if (results) files.emplace_back("--results", *results);
     return files;
 }
 

@@ -19,14 +19,20 @@ struct CommandLine {
     bool autopilot = false;                 // --autopilot
     std::optional<std::string> telemetry;   // --telemetry FILE.csv
     std::optional<std::string> recordAudio; // --record-audio FILE.wav: what the player hears, frame by frame
-    bool mobile = false;                    // --mobile
-    bool validate = false;                  // --validate
-    bool demo = false;                      // --demo: the short headless demo ./play runs without a display
-    std::optional<std::string> log;         // --log FILE
-    std::optional<std::string> assets;      // --assets DIR (defaults to ./assets)
-    std::optional<int> quality;             // --quality low|medium|high (or the level number)
-    bool fpsReport = false;                 // --fps-report: draw every frame, print frame times at exit
+    std::optional<std::string> results;     // --results FILE.json: each scene's outcome, written at exit
+    std::optional<std::pair<int, int>> window; // --window WxH: window (and headless screen) size in pixels
+    bool mobile = false;                       // --mobile
+    bool validate = false;                     // --validate
+    bool demo = false;                       // --demo: the short headless demo ./play runs without a display
+    std::optional<std::string> log;          // --log FILE
+    std::optional<std::string> assets;       // --assets DIR (defaults to ./assets)
+    std::optional<int> quality;              // --quality low|medium|high (or the level number)
+    bool fpsReport = false;                  // --fps-report: draw every frame, print frame times at exit
+    std::optional<std::string> telemetryAll; // --telemetry-all DIR: one CSV per car
+    std::optional<int> aiCars;               // --ai-cars N: race cars driven by AI on the scene's route
     bool help = false;
+
+    static constexpr int MaxAiCars = 64;
 
     // Parses argv; on failure returns nullopt and sets `error` to a one-line message.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

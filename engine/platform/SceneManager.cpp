@@ -38,6 +38,13 @@ void SceneManager::LoadScene(const std::string& name) {
 Scene& SceneManager::GetActiveScene() {
     return Engine::Current().activeScene();
 }
+void SceneManager::ReloadActiveScene() {
+    Scene& active = GetActiveScene();
+    if (active.buildIndex() >= 0)
+        LoadScene(active.buildIndex());
+    else
+        LoadScene(active.name());
+}
 int SceneManager::sceneCountInBuildSettings() {
     return Get().sceneCount();
 }

@@ -23,6 +23,8 @@ public:
     static void LoadScene(const std::string& name);
     static Scene& GetActiveScene();
     static int sceneCountInBuildSettings();
+    // Loads the active scene again: by build index, or by name when it is not in the build list.
+    static void ReloadActiveScene();
 
     // Requests a load at the end of the frame; false (nothing requested) when the scene is unknown.
     bool Request(int buildIndex);

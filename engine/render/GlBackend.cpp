@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Culling.h"
+#include "engine/render/GlEffectShaders.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
@@ -27,6 +28,8 @@ namespace crumple {
 namespace {
 constexpr int kMaxLights = 8;
 constexpr long kPurgeAfterFrames = 300;
+constexpr float kSoftParticleDistance = 0.4f; // metres over which a billboard fades into a surface
+static_assert(sizeof(EffectVertex) == 9 * sizeof(float), "effect vertices share the sprite layout");
 constexpr GLuint kInstanceAttribute = 4; // first of the four model-matrix columns
 // Linear-light balance under the filmic curve: a sunlit mid-grey lands near the middle of the screen range.
 constexpr float kExposure = 1.0f;
@@ -109,6 +112,8 @@ GlBackend::~GlBackend() {
     glDeleteVertexArrays(1, &spriteVao_);
     glDeleteBuffers(1, &spriteVbo_);
     glDeleteBuffers(1, &spriteEbo_);
+    glDeleteTextures(1, &softDepthTexture_);
+    glDeleteFramebuffers(1, &softDepthFbo_);
 }
 
 bool GlBackend::Init() {
@@ -119,6 +124,9 @@ bool GlBackend::Init() {
     if (!depth_.Build("depth", GlShaders::kDepthVertex, GlShaders::kDepthFragment, gles)) return false;
     if (!sky_.Build("sky", GlShaders::kSkyVertex, skyFragment.c_str(), gles)) return false;
     if (!sprite_.Build("sprite", GlShaders::kSpriteVertex, GlShaders::kSpriteFragment, gles)) return false;
+    if (!particle_.Build("particle", GlEffectShaders::kVertex, GlEffectShaders::kParticleFragment, gles))
+        return false;
+    if (!trail_.Build("trail", GlEffectShaders::kVertex, GlEffectShaders::kTrailFragment, gles)) return false;
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -580,6 +588,22 @@ void GlBackend::SetupLitProgram(const RenderFrame& frame, const Camera& camera, 
         put(color, l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1.0f);
         put(dirCos, d.x, d.y, d.z, cosOuter);
     }
+    effectLighting_.count = n;
+    for (int i = 0; i < n; ++i) {
+        const Light* l = locals[i];
+        EffectLighting::Local& e = effectLighting_.lights[i];
+        e.position = l->transform()->position();
+        e.range = l->range;
+        e.color = Vector3(color[i * 4], color[i * 4 + 1], color[i * 4 + 2]);
+        e.direction = l->transform()->forward();
+        e.cosOuter = dirCos[i * 4 + 3];
+    }
+    // Smoke takes the sky's light and the sun's, whichever way it faces; never brighter than its colour.
+    Vector3 ambient = Vector3(env.ambientSky.r, env.ambientSky.g, env.ambientSky.b) * 0.7f +
+                      Vector3(env.ambientGround.r, env.ambientGround.g, env.ambientGround.b) * 0.3f;
+    Vector3 sunLight = sunColor_ * (0.35f + 0.65f * std::max(0.0f, -sunDir_.y));
+    Vector3 base = ambient + sunLight;
+    effectLighting_.base = Vector3(std::min(base.x, 1.0f), std::min(base.y, 1.0f), std::min(base.z, 1.0f));
     glUniform1i(lit_.Uniform("uLightCount"), n);
     glUniform4fv(lit_.Uniform("uLightPosRange"), kMaxLights, posRange);
     glUniform4fv(lit_.Uniform("uLightColor"), kMaxLights, color);
@@ -746,15 +770,20 @@ void GlBackend::RenderCamera(const RenderFrame& frame, const Camera& camera, con
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         DrawBatches({&d}, true);
     }
-    DrawSprites(frame, camera, viewProj);
+    DrawEffects(frame, camera, viewProj);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
 }
 
 void GlBackend::FlushSprites(const std::vector<SpriteVertex>& verts) {
-    if (verts.empty()) return;
-    size_t quads = verts.size() / 4;
+    FlushQuads(verts.data(), verts.size() / 4);
+}
+
+// Streams `quads` quads (4 vertices each, sprite layout) and draws them. The index buffer only grows; the
+// vertex buffer is re-specified only when it must grow.
+void GlBackend::FlushQuads(const void* vertices, size_t quads) {
+    if (quads == 0) return;
     glBindVertexArray(spriteVao_);
     if (quads > spriteQuadCapacity_) {
         spriteQuadCapacity_ = std::max(quads, spriteQuadCapacity_ * 2);
@@ -766,92 +795,134 @@ void GlBackend::FlushSprites(const std::vector<SpriteVertex>& verts) {
                      idx.data(), GL_STATIC_DRAW);
     }
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(SpriteVertex)), verts.data(),
-                 GL_STREAM_DRAW);
+    size_t bytes = quads * 4 * sizeof(SpriteVertex);
+    if (bytes > spriteVertexBytes_) {
+        spriteVertexBytes_ = std::max(bytes, spriteVertexBytes_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteVertexBytes_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
 }
 
-void GlBackend::DrawTrail(const TrailRenderer& trail, const Camera& camera) {
-    int n = trail.positionCount();
-    if (n < 2) return;
-    Vector3 camPos = camera.transform()->position();
-    std::vector<SpriteVertex> verts;
-    verts.reserve(static_cast<size_t>(n - 1) * 4);
-    auto side = [&](int i) {
-        Vector3 a = trail.GetPosition(std::max(i - 1, 0)), b = trail.GetPosition(std::min(i + 1, n - 1));
-        Vector3 dir = (b - a).normalized();
-        Vector3 across = trail.alignToGround ? Vector3::Cross(Vector3::up(), dir)
-                                             : Vector3::Cross(dir, camPos - trail.GetPosition(i));
-        return across.normalized() * (trail.WidthAt(i) * 0.5f);
-    };
-    for (int i = 0; i + 1 < n; ++i) {
-        Vector3 p0 = trail.GetPosition(i), p1 = trail.GetPosition(i + 1), s0 = side(i), s1 = side(i + 1);
-        Color c0 = trail.ColorAt(i), c1 = trail.ColorAt(i + 1);
-        Vector3 q[4] = {p0 - s0, p0 + s0, p1 + s1, p1 - s1};
-        float v[4] = {0, 1, 1, 0};
-        Color c[4] = {c0, c0, c1, c1};
-        for (int k = 0; k < 4; ++k)
-            verts.push_back({q[k].x, q[k].y, q[k].z, 0.5f, v[k], c[k].r, c[k].g, c[k].b, c[k].a});
+bool GlBackend::CopyDepthForSoftParticles(const Camera& camera) {
+    if (softDepthFailed_) return false;
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    int w = width(), h = height();
+    if (!softDepthFbo_ || softDepthWidth_ != w || softDepthHeight_ != h) {
+        // The copy must match the depth format of what is drawn into.
+        GLint depthBits = 24, stencilBits = 0;
+        GLenum depthName = target == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+        GLenum stencilName = target == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, depthName,
+                                              GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+        if (target == 0 || stencilBits == 0)
+            glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, stencilName,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+        glGetError(); // a missing stencil attachment may report an error here; the sizes are what count
+        bool stencil = stencilBits == 8;
+        if (!softDepthTexture_) glGenTextures(1, &softDepthTexture_);
+        if (!softDepthFbo_) glGenFramebuffers(1, &softDepthFbo_);
+        glBindTexture(GL_TEXTURE_2D, softDepthTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0,
+                     stencil ? GL_DEPTH24_STENCIL8
+                             : (depthBits > 24 ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24),
+                     w, h, 0, stencil ? GL_DEPTH_STENCIL : GL_DEPTH_COMPONENT,
+                     stencil ? GL_UNSIGNED_INT_24_8 : (depthBits > 24 ? GL_FLOAT : GL_UNSIGNED_INT), nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, softDepthFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                               GL_TEXTURE_2D, softDepthTexture_, 0);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        softDepthWidth_ = w;
+        softDepthHeight_ = h;
+        if (!complete || glGetError() != GL_NO_ERROR) {
+            softDepthFailed_ = true;
+            Log::Info("Soft particles off: no depth copy on this GL");
+            return false;
+        }
     }
-    FlushSprites(verts);
+    Rect px = camera.pixelRect();
+    int x0 = static_cast<int>(px.x), y0 = static_cast<int>(px.y);
+    int x1 = x0 + static_cast<int>(px.width), y1 = y0 + static_cast<int>(px.height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(target));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, softDepthFbo_);
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    if (glGetError() != GL_NO_ERROR) {
+        softDepthFailed_ = true;
+        Log::Info("Soft particles off: the depth buffer cannot be copied on this GL");
+        return false;
+    }
+    return true;
 }
 
-void GlBackend::DrawSprites(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj) {
-    const RenderEnvironment& env = EnvironmentOf(frame);
-    sprite_.Use();
-    SetMatrix(sprite_.Uniform("uViewProj"), viewProj);
-    SetVec3(sprite_.Uniform("uCamPos"), camera.transform()->position());
-    SetColor3(sprite_.Uniform("uFogColor"), env.skyHorizon);
-    glUniform1f(sprite_.Uniform("uFogDensity"), FogDensity(env));
-    glUniform1i(sprite_.Uniform("uTex"), 0);
+void GlBackend::DrawEffects(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj) {
+    bool soft = !frame.particles.empty() && CopyDepthForSoftParticles(camera);
+    stats_.softParticles = stats_.softParticles || soft;
     glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    DrawTrails(frame, camera, viewProj);
+    DrawParticles(frame, camera, viewProj, soft);
+}
 
-    // Trails lie on the ground: pulled towards the camera in depth so they do not flicker with it.
-    glUniform1i(sprite_.Uniform("uRound"), 0);
-    glUniform1i(sprite_.Uniform("uHasTex"), 0);
-    glUniform1i(sprite_.Uniform("uAdditive"), 0);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+void GlBackend::DrawTrails(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj) {
+    Vector3 camPos = camera.transform()->position();
+    trailBatch_.Build(frame.renderers, camPos, effectLighting_.base);
+    if (trailBatch_.quadCount() == 0) return;
+    stats_.trails += trailBatch_.trailCount();
+    const RenderEnvironment& env = EnvironmentOf(frame);
+    trail_.Use();
+    SetMatrix(trail_.Uniform("uViewProj"), viewProj);
+    SetVec3(trail_.Uniform("uCamPos"), camPos);
+    SetColor3(trail_.Uniform("uFogColor"), env.skyHorizon);
+    glUniform1f(trail_.Uniform("uFogDensity"), FogDensity(env));
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Ribbons lie on the ground: pulled towards the camera in depth so they never flicker with it.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
-    for (Renderer* r : frame.renderers) {
-        auto* trail = dynamic_cast<TrailRenderer*>(r);
-        if (trail && trail->isActiveAndEnabled() && trail->isVisible()) DrawTrail(*trail, camera);
-    }
+    FlushQuads(trailBatch_.vertices().data(), static_cast<size_t>(trailBatch_.quadCount()));
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
 
+void GlBackend::DrawParticles(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj,
+                              bool soft) {
+    if (frame.particles.empty()) return;
     Transform* ct = camera.transform();
-    Vector3 right = ct->right(), up = ct->up(), camPos = ct->position();
-    std::vector<ParticleSystem*> systems = frame.particles;
-    std::sort(systems.begin(), systems.end(), [camPos](ParticleSystem* a, ParticleSystem* b) {
-        return (a->transform()->position() - camPos).sqrMagnitude() >
-               (b->transform()->position() - camPos).sqrMagnitude();
-    });
-    std::vector<SpriteVertex> verts;
-    glUniform1i(sprite_.Uniform("uRound"), 1);
-    for (ParticleSystem* ps : systems) {
-        verts.clear();
-        for (const Particle& p : ps->particles()) {
-            Vector3 c = ps->WorldPosition(p);
-            float half = ps->CurrentSize(p) * 0.5f;
-            Color col = ps->CurrentColor(p);
-            Vector3 rx = right * half, uy = up * half;
-            Vector3 q[4] = {c - rx - uy, c - rx + uy, c + rx + uy, c + rx - uy};
-            float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-            for (int k = 0; k < 4; ++k)
-                verts.push_back({q[k].x, q[k].y, q[k].z, uv[k][0], uv[k][1], col.r, col.g, col.b, col.a});
-        }
-        bool additive = ps->blend == ParticleBlend::Additive;
-        if (additive)
+    particleBatch_.Build(frame.particles, ct->position(), ct->right(), ct->up(), effectLighting_);
+    if (particleBatch_.particleCount() == 0) return;
+    stats_.particles += particleBatch_.particleCount();
+    const RenderEnvironment& env = EnvironmentOf(frame);
+    particle_.Use();
+    SetMatrix(particle_.Uniform("uViewProj"), viewProj);
+    SetVec3(particle_.Uniform("uCamPos"), ct->position());
+    SetColor3(particle_.Uniform("uFogColor"), env.skyHorizon);
+    glUniform1f(particle_.Uniform("uFogDensity"), FogDensity(env));
+    glUniform1i(particle_.Uniform("uTex"), 0);
+    glUniform1i(particle_.Uniform("uDepth"), 2);
+    glUniform1i(particle_.Uniform("uSoft"), soft ? 1 : 0);
+    glUniform2f(particle_.Uniform("uTargetSize"), static_cast<float>(width()), static_cast<float>(height()));
+    glUniform2f(particle_.Uniform("uNearFar"), camera.nearClipPlane, camera.farClipPlane);
+    glUniform1f(particle_.Uniform("uSoftDistance"), kSoftParticleDistance);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, soft ? softDepthTexture_ : whiteTexture_);
+    glActiveTexture(GL_TEXTURE0);
+    const auto& verts = particleBatch_.vertices();
+    for (const ParticleBatch::Batch& b : particleBatch_.batches()) {
+        if (b.additive)
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUniform1i(sprite_.Uniform("uAdditive"), additive ? 1 : 0);
-        glUniform1i(sprite_.Uniform("uHasTex"), ps->texture ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, TextureId(ps->texture.get()));
-        sprite_.Use();
-        FlushSprites(verts);
+        glUniform1i(particle_.Uniform("uAdditive"), b.additive ? 1 : 0);
+        glUniform1i(particle_.Uniform("uHasTex"), b.texture ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, TextureId(b.texture));
+        FlushQuads(verts.data() + static_cast<size_t>(b.firstQuad) * 4, static_cast<size_t>(b.quadCount));
     }
 }
 

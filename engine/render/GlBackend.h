@@ -4,8 +4,11 @@
 // textures are uploaded on first use and again when their version changes; unused ones are freed.
 #include "engine/core/Bounds.h"
 #include "engine/core/Matrix4x4.h"
+#include "engine/render/EffectLighting.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/ParticleBatch.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/TrailBatch.h"
 #include "engine/render/Window.h"
 #include <cstdint>
 #include <memory>
@@ -52,6 +55,9 @@ public:
         int meshUploads = 0;
         int instancedDraws = 0;   // objects drawn in instanced runs of more than one
         int culledByDistance = 0; // objects left out for being too far or too small on screen
+        int particles = 0;        // particles drawn (all cameras)
+        int trails = 0;
+        bool softParticles = false;
     };
     const Stats& lastStats() const { return stats_; }
 
@@ -102,15 +108,19 @@ private:
     static bool Batchable(const Draw& a, const Draw& b);
     void SetMaterial(const Draw& d);
     void DrawBatches(const std::vector<const Draw*>& draws, bool lit);
-    void DrawSprites(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj);
-    void DrawTrail(const TrailRenderer& trail, const Camera& camera);
+    void DrawEffects(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj);
+    void DrawTrails(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj);
+    void DrawParticles(const RenderFrame& frame, const Camera& camera, const Matrix4x4& viewProj, bool soft);
+    // Copies the camera's depth into softDepthTexture_; false when this GL cannot (no soft particles then).
+    bool CopyDepthForSoftParticles(const Camera& camera);
     void FlushSprites(const std::vector<SpriteVertex>& verts);
+    void FlushQuads(const void* vertices, size_t quads);
     void Capture();
     void DrawOverlay(const OverlayBatch& overlay);
     void UpdateTitle();
 
     std::unique_ptr<Window> window_;
-    GlProgram lit_, depth_, sky_, sprite_;
+    GlProgram lit_, depth_, sky_, sprite_, particle_, trail_;
     GLuint emptyVao_ = 0;
     GLuint whiteTexture_ = 0;
     static constexpr int kMaxCascades = 4;
@@ -131,6 +141,13 @@ private:
     Vector3 sunColor_;
     GLuint spriteVao_ = 0, spriteVbo_ = 0, spriteEbo_ = 0;
     size_t spriteQuadCapacity_ = 0;
+    size_t spriteVertexBytes_ = 0;
+    ParticleBatch particleBatch_;
+    TrailBatch trailBatch_;
+    EffectLighting effectLighting_;
+    GLuint softDepthFbo_ = 0, softDepthTexture_ = 0;
+    int softDepthWidth_ = 0, softDepthHeight_ = 0;
+    bool softDepthFailed_ = false;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture2D*, GpuTexture> textures_;
     long frame_ = 0;

@@ -75,6 +75,23 @@ Scene& Engine::ReplaceActiveScene(std::unique_ptr<Scene> scene) {
     return *active_;
 }
 
+void Engine::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
+        scaleBeforePause_ = time_.timeScale;
+        time_.timeScale = 0.0f;
+    } else {
+        time_.timeScale = scaleBeforePause_;
+    }
+    for (auto& s : systems_)
+        s.system->OnPauseChanged(paused);
+}
+
+void Engine::SetTimeScale(float scale) {
+    (paused_ ? scaleBeforePause_ : time_.timeScale) = scale;
+}
+
 void Engine::RequestSceneLoad(std::function<std::unique_ptr<Scene>()> load) {
     pendingLoad_ = std::move(load);
 }

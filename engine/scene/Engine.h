@@ -30,6 +30,13 @@ public:
 
     TimeState& time() { return time_; }
 
+    // Pausing holds the time scale at 0 (no fixed steps, game time stands still; frames, UI and real time
+    // go on) and tells every system; resuming restores the scale that was set before. Repeats are ignored.
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
+    // A scale set while paused takes effect on resume.
+    void SetTimeScale(float scale);
+
     // One frame of `frameSeconds` real seconds (clamped for game time to maximumDeltaTime).
     void Step(float frameSeconds);
 
@@ -120,6 +127,8 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     int nextRoutineId_ = 1;
     bool inStep_ = false;
+    bool paused_ = false;
+    float scaleBeforePause_ = 1.0f;
     Engine* previous_ = nullptr;
 
     friend bool routineFinished(int id, const Engine& engine);

@@ -665,6 +665,14 @@ bool RecordHasReferences(const TypeFields& fields) {
     return fields.hasReferences();
 }
 
+bool RecordHasCheck(const TypeFields& fields) {
+    return fields.hasCheck();
+}
+
+std::string CheckRecord(const void* record, const TypeFields& fields) {
+    return fields.Check(record);
+}
+
 bool ReadReference(const json& j, ReadContext& ctx, const char* wanted, const void* slot,
                    ReadContext::Binder bind, bool allowTemplates) {
     if (j.is_null()) {

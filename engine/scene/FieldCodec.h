@@ -113,6 +113,8 @@ bool ReadRecord(void* record, const nlohmann::json& j, ReadContext& ctx, const T
 void WriteRecord(const void* record, nlohmann::json& out, const TypeFields& fields);
 void RemapRecord(void* record, const CloneMap& map, const TypeFields& fields);
 bool RecordHasReferences(const TypeFields& fields);
+bool RecordHasCheck(const TypeFields& fields);
+std::string CheckRecord(const void* record, const TypeFields& fields); // empty when sound
 
 // References: "#id" (an object or component with that id in the same file), "@path" (a template asset),
 // or null. `fromTemplate` is called with the template's root for "@path".
@@ -247,7 +249,18 @@ public:
     FieldKind kind() const override { return FieldKind::Record; }
     std::string typeName() const override { return "record"; }
     bool Read(void* value, const nlohmann::json& j, ReadContext& ctx) const override {
-        return fieldio::ReadRecord(value, j, ctx, FieldsOf<T>());
+        const TypeFields& fields = FieldsOf<T>();
+        if (!fieldio::RecordHasCheck(fields)) return fieldio::ReadRecord(value, j, ctx, fields);
+        // A record with its own check is read aside and kept only when the whole of it is sound.
+        T candidate = *static_cast<const T*>(value);
+        bool ok = fieldio::ReadRecord(&candidate, j, ctx, fields);
+        std::string wrong = fieldio::CheckRecord(&candidate, fields);
+        if (!wrong.empty()) {
+            ctx.Error(wrong + "; the value in force is kept");
+            return false;
+        }
+        *static_cast<T*>(value) = candidate;
+        return ok;
     }
     void Write(const void* value, nlohmann::json& out) const override {
         fieldio::WriteRecord(value, out, FieldsOf<T>());

@@ -38,8 +38,15 @@ public:
 
     void Add(FieldInfo info);
 
+    // A whole-value check run after a record of this type is read: an empty string when the value is
+    // usable, else what is wrong (the value is then refused and the one in force kept).
+    void SetCheck(std::function<std::string(const void* owner)> check) { check_ = std::move(check); }
+    std::string Check(const void* owner) const { return check_ ? check_(owner) : std::string(); }
+    bool hasCheck() const { return static_cast<bool>(check_); }
+
 private:
     std::vector<FieldInfo> fields_;
+    std::function<std::string(const void* owner)> check_;
 };
 
 template <typename T> class FieldSet {
@@ -86,6 +93,10 @@ public:
             CodecFor<V>().Write(&value, out);
         };
         out_.Add(std::move(info));
+    }
+    // The record's own validation (see TypeFields::SetCheck), e.g. `f.Check(&WheelFrictionCurve::Validate)`.
+    void Check(std::string (T::*validate)() const) {
+        out_.SetCheck([validate](const void* owner) { return (static_cast<const T*>(owner)->*validate)(); });
     }
     // Includes the fields a base class registers (call first, so base fields come first).
     template <typename B> void Base() {

@@ -28,7 +28,7 @@ float Time::timeScale() {
     return readState().timeScale;
 }
 void Time::SetTimeScale(float value) {
-    if (Engine* e = Engine::TryCurrent()) e->time().timeScale = std::clamp(value, 0.0f, 100.0f);
+    if (Engine* e = Engine::TryCurrent()) e->SetTimeScale(std::clamp(value, 0.0f, 100.0f));
 }
 float Time::maximumDeltaTime() {
     return readState().maximumDeltaTime;

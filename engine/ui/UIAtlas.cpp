@@ -12,6 +12,9 @@ namespace crumple {
 namespace {
 constexpr int kPadding = 1; // texels between packed pictures, so linear filtering never bleeds
 constexpr const char* kBuiltinPrefix = "builtin/";
+constexpr const char* kLabelPrefix = "label/";
+constexpr int kLabelPixels = 64; // glyph size of label sprites
+constexpr int kLabelMargin = 4;
 
 float Saturate(float v) {
     return std::clamp(v, 0.0f, 1.0f);
@@ -162,6 +165,12 @@ const UISprite* UIAtlas::Sprite(const std::string& name) {
         return nullptr;
     };
     if (name.rfind(kBuiltinPrefix, 0) == 0) return missing(name, "there is no built-in sprite of that name");
+    if (name.rfind(kLabelPrefix, 0) == 0) {
+        if (const UISprite* label =
+                MakeLabel(name, name.substr(std::char_traits<char>::length(kLabelPrefix))))
+            return label;
+        return missing(name, "its letters cannot be drawn (no font)");
+    }
     std::string error;
     auto path = AssetDatabase::Current().Resolve(name, error);
     if (!path) return missing(name, error);
@@ -176,6 +185,36 @@ const UISprite* UIAtlas::Sprite(const std::string& name) {
                     &rgba[static_cast<size_t>(row) * w * 4]);
     auto uv = Pack(w, h, rgba.data());
     if (!uv) return missing(*path, "no room left in the UI atlas");
+    auto sprite = std::make_unique<UISprite>();
+    sprite->name = name;
+    sprite->width = w;
+    sprite->height = h;
+    sprite->uv = *uv;
+    return (sprites_[name] = std::move(sprite)).get();
+}
+
+const UISprite* UIAtlas::MakeLabel(const std::string& name, const std::string& text) {
+    UIFont* font = Font("DejaVuSans-Bold");
+    if (!font) return nullptr;
+    std::vector<uint32_t> cps = DecodeUtf8(text);
+    UIFont::Metrics m = font->metrics(kLabelPixels);
+    float width = 0;
+    for (size_t i = 0; i < cps.size(); ++i)
+        width += font->glyph(cps[i], kLabelPixels).advance +
+                 (i ? font->kerning(cps[i - 1], cps[i], kLabelPixels) : 0);
+    int w = static_cast<int>(std::ceil(width)) + 2 * kLabelMargin;
+    int h = static_cast<int>(std::ceil(m.ascent - m.descent)) + 2 * kLabelMargin;
+    std::vector<unsigned char> alpha(static_cast<size_t>(w) * h, 0);
+    // Glyphs are drawn again from the font (not copied from the atlas) into one bitmap, rows top-down.
+    float pen = kLabelMargin;
+    float baseline = kLabelMargin + m.ascent;
+    for (size_t i = 0; i < cps.size(); ++i) {
+        if (i) pen += font->kerning(cps[i - 1], cps[i], kLabelPixels);
+        font->Rasterise(cps[i], kLabelPixels, alpha.data(), w, h, pen, baseline);
+        pen += font->glyph(cps[i], kLabelPixels).advance;
+    }
+    auto uv = PackAlpha(w, h, alpha.data(), w);
+    if (!uv) return nullptr;
     auto sprite = std::make_unique<UISprite>();
     sprite->name = name;
     sprite->width = w;

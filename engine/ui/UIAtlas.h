@@ -28,7 +28,8 @@ public:
     // The UV of a texel that is pure white: flat-colour quads sample it.
     Rect whiteUV() const { return white_; }
 
-    // A sprite by name: built-in, or a PNG under the assets root. A missing file is logged once with its
+    // A sprite by name: built-in, "label/TEXT" (TEXT in bold letters as one picture, for icons such as
+    // "label/ABS"), or a PNG under the assets root. A missing file is logged once with its
     // path and gives null (the image then draws nothing).
     const UISprite* Sprite(const std::string& name);
     // A font by name ("DejaVuSans", "DejaVuSans-Bold" from the system's DejaVu folder, or "fonts/x.ttf"
@@ -45,6 +46,7 @@ public:
 
 private:
     void MakeBuiltins();
+    const UISprite* MakeLabel(const std::string& name, const std::string& text);
     void AddBuiltin(const std::string& name, int w, int h, Vector4 border,
                     float (*coverage)(float x, float y, int w, int h));
 

@@ -83,6 +83,25 @@ float UIFont::kerning(uint32_t a, uint32_t b, int pixelSize) const {
     return stbtt_GetCodepointKernAdvance(f, static_cast<int>(a), static_cast<int>(b)) * s;
 }
 
+void UIFont::Rasterise(uint32_t codepoint, int pixelSize, unsigned char* out, int width, int height, float x,
+                       float baseline) const {
+    const stbtt_fontinfo* f = &info_->font;
+    float s = stbtt_ScaleForMappingEmToPixels(f, static_cast<float>(pixelSize));
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* bitmap =
+        stbtt_GetCodepointBitmap(f, s, s, static_cast<int>(codepoint), &w, &h, &xoff, &yoff);
+    if (!bitmap) return;
+    int ox = static_cast<int>(std::lround(x)) + xoff, oy = static_cast<int>(std::lround(baseline)) + yoff;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            int tx = ox + col, ty = oy + row;
+            if (tx < 0 || ty < 0 || tx >= width || ty >= height) continue;
+            int v = out[static_cast<size_t>(ty) * width + tx] + bitmap[static_cast<size_t>(row) * w + col];
+            out[static_cast<size_t>(ty) * width + tx] = static_cast<unsigned char>(std::min(v, 255));
+        }
+    stbtt_FreeBitmap(bitmap, nullptr);
+}
+
 std::vector<uint32_t> DecodeUtf8(const std::string& text) {
     static constexpr uint32_t kReplacement = 0xFFFD;
     static constexpr uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000}; // shortest forms only

@@ -34,6 +34,9 @@ public:
     // The glyph at a pixel size (rasterised now if new); a glyph the atlas has no room for draws blank.
     const Glyph& glyph(uint32_t codepoint, int pixelSize);
     float kerning(uint32_t a, uint32_t b, int pixelSize) const;
+    // Draws a glyph into an 8-bit bitmap (rows top-down) with its pen at (x, baseline), adding coverage.
+    void Rasterise(uint32_t codepoint, int pixelSize, unsigned char* bitmap, int width, int height, float x,
+                   float baseline) const;
 
     // Pixel sizes are rounded to steps so a few sizes serve every screen (smaller steps for small text).
     static int QuantiseSize(float pixels);

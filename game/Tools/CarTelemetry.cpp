@@ -2,6 +2,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
+#include "game/Scripts/GamePlay/AI/PositioningAIControl.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
 #include <cerrno>
@@ -13,16 +14,17 @@ namespace crumple {
 std::string CarTelemetry::Header() {
     return "t,x,y,z,speed,rpm,gear,acceleration,brake,steer_angle,velocity_angle,grounded,"
            "heading,yaw_rate,forward_accel,lateral_accel,hand_brake,abs,tcs,turbo,boost,engine_on,"
-           "max_forward_slip,max_sideways_slip";
+           "max_forward_slip,max_sideways_slip,lap,route_progress";
 }
 
 std::string CarTelemetry::FormatRow(const TelemetryRow& r) {
     return fmt::format("{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.1f},{},{:.3f},{:.3f},{:.3f},{:.3f},{},"
-                       "{:.3f},{:.4f},{:.4f},{:.4f},{},{},{:.3f},{:.3f},{},{},{:.3f},{:.3f}",
+                       "{:.3f},{:.4f},{:.4f},{:.4f},{},{},{:.3f},{:.3f},{},{},{:.3f},{:.3f},{},{:.2f}",
                        r.t, r.x, r.y, r.z, r.speed, r.rpm, r.gear, r.acceleration, r.brake, r.steerAngle,
                        r.velocityAngle, r.grounded ? 1 : 0, r.heading, r.yawRate, r.forwardAccel,
                        r.lateralAccel, r.handBrake ? 1 : 0, r.absActive ? 1 : 0, r.tcs, r.turbo,
-                       r.inBoost ? 1 : 0, r.engineOn ? 1 : 0, r.maxForwardSlip, r.maxSidewaysSlip);
+                       r.inBoost ? 1 : 0, r.engineOn ? 1 : 0, r.maxForwardSlip, r.maxSidewaysSlip, r.lap,
+                       r.routeProgress);
 }
 
 bool CarTelemetry::Open(const std::string& path, std::string& error) {
@@ -99,6 +101,10 @@ TelemetryRow CarTelemetry::Sample() {
         if (!wheel) continue;
         r.maxForwardSlip = std::max(r.maxForwardSlip, wheel->ForwardSlipNormalized());
         r.maxSidewaysSlip = std::max(r.maxSidewaysSlip, wheel->SidewaysSlipNormalized());
+    }
+    if (const auto* driver = car.GetComponent<PositioningAIControl>()) {
+        r.lap = driver->Laps();
+        r.routeProgress = driver->ProgressDistance();
     }
     return r;
 }

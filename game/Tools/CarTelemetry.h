@@ -1,6 +1,7 @@
 #pragma once
 // Records a car's state once per fixed step, after the physics step, as CSV rows:
-//   t,x,y,z,speed,rpm,gear,acceleration,brake,steer_angle,velocity_angle,grounded, then extra columns.
+//   t,x,y,z,speed,rpm,gear,acceleration,brake,steer_angle,velocity_angle,grounded, then extra columns
+// (ending with lap and route_progress of a route-following AI driver).
 // Units: seconds, metres, m/s, rpm, degrees; accelerations in m/s². Rows can also be kept in memory.
 #include "engine/core/OutputFile.h"
 #include "engine/core/Vector3.h"
@@ -38,6 +39,9 @@ struct TelemetryRow {
     bool engineOn = false;
     float maxForwardSlip = 0.0f;  // largest normalised forward slip of the wheels
     float maxSidewaysSlip = 0.0f; // largest normalised sideways slip of the wheels
+    // Route drivers only (0 otherwise): whole laps driven since the start, and the progress distance (m).
+    int lap = 0;
+    float routeProgress = 0.0f;
 };
 
 class CarTelemetry : public Behaviour {

@@ -73,5 +73,20 @@ if [ "$code" != 0 ] || [[ "$actual" != *", 0 errors"* ]] || [[ "$actual" == *" 0
   failures=$((failures + 1))
 fi
 
+# --validate reads what the game reads: a broken mesh, drive file and bindings file are each reported.
+cp -r assets "$out/assets"
+printf '{"generator": "Sphere", "segments": 1e30}' >"$out/assets/meshes/ball.json"
+printf '{"timeline": [{"t": 0, "Acceleration": 2}]}' >"$out/assets/drives/demo.json"
+sed -i '0,/"gravity": [0-9.]*/s//"gravity": 1e400/' "$out/assets/input/bindings.json"
+actual=$("$crumple" --validate --assets "$out/assets" 2>&1)
+code=$?
+for expected in "ball.json\" could not be loaded: /segments must be a whole number" \
+                "demo.json: /timeline/0/Acceleration" "bindings.json: line"; do
+  if [ "$code" != 1 ] || [[ "$actual" != *"$expected"* ]]; then
+    echo "FAILED: --validate of broken assets exited $code without '$expected'"
+    failures=$((failures + 1))
+  fi
+done
+
 [ "$failures" = 0 ] && echo "all bad-input runs behaved"
 exit "$failures"

@@ -7,7 +7,6 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
-#include "game/Scripts/GamePlay/Controls/IKeepsCarControl.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
 #include "game/Tools/DirectCarControl.h"
@@ -19,9 +18,14 @@
 
 namespace crumple::test {
 
-// Control values set by the scenario before each step (kept when the scene's player is bound to the car).
-class ScenarioControl : public DirectCarControl, public IKeepsCarControl {
+// Control values set by the scenario before each step. Added after the scene loaded, it takes the car back
+// in Start from the player's input the scene bound first.
+class ScenarioControl : public DirectCarControl {
     CRUMPLE_COMPONENT(ScenarioControl)
+public:
+    void Start() override {
+        if (auto* car = GetComponent<CarController>()) car->SetCarControl(this);
+    }
 };
 
 // Named places of the proving ground (they match assets/scenes/proving_ground.json).
@@ -37,8 +41,11 @@ class ProvingGround {
 public:
     static constexpr float kFrame = 0.02f;
 
-    ProvingGround() : assets_(CRUMPLE_SOURCE_DIR "/assets") {
+    // `addSystems` plugs in more subsystems (rendering, audio) before the scene loads.
+    explicit ProvingGround(const std::function<void(Engine&)>& addSystems = {})
+        : assets_(CRUMPLE_SOURCE_DIR "/assets") {
         engine_.AddSystem(std::make_unique<PhysicsWorld>());
+        if (addSystems) addSystems(engine_);
         bool opened = SceneManager::Get().OpenNow("proving_ground");
         EXPECT_TRUE(opened) << "assets/scenes/proving_ground.json";
         car = ScriptedDriveSetup::FirstCar();

@@ -20,6 +20,12 @@ public:
     // True when the running engine reports a mobile platform (a phone build, or --mobile).
     static bool IsMobilePlatform();
 
+    // The units speeds are shown in: the player's choice from the settings screen (the key
+    // "MeasurementSystem", 0 km/h, 1 mph) when made, else the settings asset's.
+    static constexpr const char* kMeasurementSystemKey = "MeasurementSystem";
+    static MeasurementSystem CurrentMeasurementSystem();
+    static void SetMeasurementSystem(MeasurementSystem system);
+
     static void Fields(FieldSet<GameSettings>& f);
 };
 

@@ -10,6 +10,7 @@
 #include "game/Scripts/GamePlay/PlayerControl/InitializePlayer.h"
 #include "game/Scripts/GamePlay/PlayerControl/PlayerController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h"
 #include "game/Scripts/UI/TextLabel.h"
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/Exts/MathExtentions.h"
@@ -17,10 +18,6 @@
 #include "game/Scripts/Utils/SoundHelper.h"
 #include <algorithm>
 #include <fmt/format.h>
-#if __has_include("game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h")
-#include "game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h"
-#define CRUMPLE_HAS_VEHICLE_SFX 1
-#endif
 
 namespace crumple {
 
@@ -118,10 +115,8 @@ InitializePlayer* GameController::UpdateSelectedCar(InitializePlayer* player, Ca
 }
 
 void GameController::SetNextCar() {
-#ifdef CRUMPLE_HAS_VEHICLE_SFX
     if (PlayerCar1)
         if (auto* sfx = PlayerCar1->VehicleSFX()) sfx->RemoveStudioListiner();
-#endif
     if (AllCars.empty()) return;
     int next = 1;
     if (PlayerCar1) {
@@ -155,11 +150,7 @@ std::string GameController::TimeScaleLabel(float timeScale) {
 
 // Scenes outside the build list (opened by name) restart by name.
 void GameController::RestartScene() {
-    Scene& active = SceneManager::GetActiveScene();
-    if (active.buildIndex() >= 0)
-        SceneManager::LoadScene(active.buildIndex());
-    else
-        SceneManager::LoadScene(active.name());
+    SceneManager::ReloadActiveScene();
 }
 
 } // namespace crumple

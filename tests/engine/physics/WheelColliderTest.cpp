@@ -3,6 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/TerrainCollider.h"
+#include "engine/scene/AssetDatabase.h"
+
+#include <limits>
 
 namespace crumple::test {
 namespace {
@@ -284,6 +287,61 @@ TEST_F(WheelColliderTest, LaunchFromRestDoesNotSpinTheWheelsUp) {
     EXPECT_GT(ForwardSpeed(c), 3.0f);
 }
 
+// However large the torque, a motor with a speed limit never spins its wheel past the limit, within the
+// step and over it; the car is driven forwards, not thrown about by a runaway wheel.
+TEST_F(WheelColliderTest, AMotorSpeedLimitHoldsForAnyTorque) {
+    for (float torque : {600.0f, 20000.0f, 1.0e6f}) {
+        WheelChassis c = OnFlatGround();
+        c.wheels[0]->ConfigureVehicleSubsteps(40.0f, 10, 5);
+        Seconds(1.0f);
+        const float limit = 400.0f; // rpm
+        for (int w : {2, 3}) {
+            c.wheels[w]->SetMotorSpeedLimit(limit);
+            c.wheels[w]->SetDriveInertia(5.0f);
+        }
+        c.SetMotor(torque, false, true);
+        float fastest = 0.0f;
+        for (int i = 0; i < 100; ++i) {
+            Steps(1);
+            fastest = std::max(fastest, c.wheels[2]->rpm());
+        }
+        EXPECT_LE(fastest, limit * 1.0001f) << torque;
+        EXPECT_GT(ForwardSpeed(c), 3.0f) << torque;
+        EXPECT_TRUE(c.body->velocity().IsFinite()) << torque;
+    }
+}
+
+// A braking motor (negative torque, a wheel turning faster than the limit) slows the wheel to the limit and
+// no further: an engine holds its car back down to idle, never pulls it to a stop or backwards.
+TEST_F(WheelColliderTest, ABrakingMotorStopsAtItsSpeedLimit) {
+    WheelChassis c = OnFlatGround();
+    Seconds(1.0f);
+    c.body->SetVelocity(c.root->transform()->forward() * 15.0f);
+    for (int w : {2, 3})
+        c.wheels[w]->SetMotorSpeedLimit(100.0f);
+    c.SetMotor(-5000.0f, false, true);
+    Seconds(6.0f);
+    float rimSpeed = c.wheels[2]->rpm() * 2.0f * Mathf::PI / 60.0f * WheelChassis::kRadius;
+    EXPECT_NEAR(c.wheels[2]->rpm(), 100.0f, 1.0f);
+    EXPECT_NEAR(ForwardSpeed(c), rimSpeed, 0.3f) << "the car is held back to the wheel's speed";
+}
+
+// Rolling resistance slows a free-rolling car like a real one (about coefficient × g) and stops it.
+TEST_F(WheelColliderTest, RollingResistanceSlowsAndStopsAFreeRollingCar) {
+    WheelChassis c = OnFlatGround();
+    for (WheelCollider* w : c.wheels)
+        w->SetRollingResistance(0.015f);
+    Seconds(1.0f);
+    c.body->SetVelocity(c.root->transform()->forward() * 5.0f);
+    Steps(5);
+    float v0 = ForwardSpeed(c);
+    Seconds(1.0f);
+    float decel = v0 - ForwardSpeed(c);
+    EXPECT_NEAR(decel, 0.015f * 9.81f, 0.05f);
+    Seconds(40.0f);
+    EXPECT_LT(c.body->velocity().magnitude(), 0.001f) << "comes to rest";
+}
+
 TEST_F(WheelColliderTest, CurbDoesNotPopTheCar) {
     WheelChassis c = OnFlatGround();
     c.wheels[0]->ConfigureVehicleSubsteps(40.0f, 100, 20);
@@ -312,6 +370,56 @@ TEST_F(WheelColliderTest, NonFiniteCommandsAreRefused) {
     EXPECT_EQ(log.Count(LogLevel::Error), 3);
     Steps(5);
     EXPECT_TRUE(c.root->transform()->position().IsFinite());
+}
+
+TEST(WheelFrictionCurveTest, ValidateNamesWhatIsWrong) {
+    struct Case {
+        WheelFrictionCurve curve;
+        const char* says; // empty: usable
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {{0.4f, 1.0f, 0.8f, 0.5f, 1.0f}, ""},
+        {{0.4f, 0.0f, 0.8f, 0.0f, 0.0f}, ""}, // no grip at all is a curve, not a fault
+        {{0.0f, 1.0f, 0.8f, 0.5f, 1.0f}, "extremumSlip"},
+        {{-0.1f, 1.0f, 0.8f, 0.5f, 1.0f}, "extremumSlip"},
+        {{0.4f, 1.0f, 0.4f, 0.5f, 1.0f}, "asymptoteSlip"},
+        {{0.4f, 1.0f, 0.2f, 0.5f, 1.0f}, "asymptoteSlip"},
+        {{0.4f, -1.0f, 0.8f, 0.5f, 1.0f}, "extremumValue"},
+        {{0.4f, 1.0f, 0.8f, -0.5f, 1.0f}, "asymptoteValue"},
+        {{0.4f, 1.0f, 0.8f, 0.5f, -1.0f}, "stiffness"},
+        {{nan, 1.0f, 0.8f, 0.5f, 1.0f}, "finite"},
+    };
+    for (const Case& c : cases) {
+        std::string wrong = c.curve.Validate();
+        if (*c.says == 0)
+            EXPECT_EQ(wrong, "") << c.curve.extremumSlip;
+        else
+            EXPECT_NE(wrong.find(c.says), std::string::npos) << wrong;
+    }
+}
+
+// A bad curve, set in code or authored in a file, is reported (with the file and place) and the curve in
+// force is kept, so the wheel never divides by a zero extremum slip.
+TEST_F(WheelColliderTest, ABadFrictionCurveIsReportedAndTheSaneOneKept) {
+    WheelChassis c = OnFlatGround();
+    WheelCollider& w = *c.wheels[0];
+    WheelFrictionCurve before = w.forwardFriction();
+    LogCapture log;
+    w.SetForwardFriction({0.0f, 1.0f, 0.8f, 0.5f, 1.0f});
+    EXPECT_EQ(w.forwardFriction().extremumSlip, before.extremumSlip);
+    EXPECT_TRUE(log.Contains("forwardFriction: extremumSlip must be above 0", LogLevel::Error));
+
+    AssetDatabase db{CRUMPLE_SOURCE_DIR "/tests/fixtures/assets"};
+    GameObject* tyre = db.LoadTemplate("templates/bad_tyre.json");
+    ASSERT_NE(tyre, nullptr);
+    auto* loaded = tyre->GetComponent<WheelCollider>();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->forwardFriction().extremumSlip, WheelCollider().forwardFriction().extremumSlip)
+        << "the default curve stays";
+    EXPECT_FLOAT_EQ(loaded->sidewaysFriction().extremumValue, 1.2f) << "the sound curve loads";
+    EXPECT_TRUE(log.Contains("bad_tyre.json", LogLevel::Error));
+    EXPECT_TRUE(log.Contains("/components/0/fields/forwardFriction", LogLevel::Error));
 }
 
 TEST_F(WheelColliderTest, FrictionCurveShape) {

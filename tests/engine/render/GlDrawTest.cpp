@@ -6,6 +6,7 @@
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
@@ -163,6 +164,48 @@ TEST_F(GlDraw, OverlayQuadsDrawOverTheSceneInPixels) {
     engine.Step(1.0f / 60.0f);
     EXPECT_EQ(calls, 1);
     EXPECT_LT(Pixel(10, 90)[0], 10) << "nothing drawn once the pass is gone";
+}
+
+} // namespace
+} // namespace crumple::test
+
+namespace crumple::test {
+namespace {
+
+class GlParticles : public GlDraw {};
+
+TEST_F(GlParticles, SunlitPaleSmokeLightensADarkRoadAndSparksAddLight) {
+    MakeCamera(Rect(0, 0, 1, 1), Color(0, 0, 0));
+    GameObject* sun = engine.activeScene().CreateGameObject("Sun");
+    sun->transform()->SetRotation(Quaternion::Euler(60, 0, 0));
+    sun->AddComponent<Light>(LightType::Directional)->shadows = false;
+    MaterialPtr road = std::make_shared<Material>("Road", Color(0.2f, 0.2f, 0.2f));
+    road->unlit = true;
+    Quad(road, 2.0f);
+    GameObject* o = engine.activeScene().CreateGameObject("Smoke");
+    auto* smoke = o->AddComponent<ParticleSystem>();
+    smoke->main.playOnAwake = false;
+    smoke->fadeOut = false;
+    ParticleSystem::EmitParams p;
+    p.position = Vector3(-1.0f, 0, 1.0f);
+    p.velocity = Vector3::zero();
+    p.startSize = 1.5f;
+    p.startColor = Color(0.9f, 0.9f, 0.9f, 0.5f);
+    smoke->Emit(p, 1);
+    GameObject* s = engine.activeScene().CreateGameObject("Sparks");
+    auto* sparks = s->AddComponent<ParticleSystem>();
+    sparks->main.playOnAwake = false;
+    sparks->fadeOut = false;
+    sparks->blend = ParticleBlend::Additive;
+    p.position = Vector3(1.0f, 0, 1.0f);
+    p.startColor = Color(0.6f, 0.4f, 0.1f, 1.0f);
+    sparks->Emit(p, 1);
+    engine.Step(0.0f);
+    auto bare = Pixel(100, 10), pale = Pixel(80, 50), bright = Pixel(120, 50);
+    EXPECT_NEAR(bare[0], 51, 6);
+    EXPECT_GT(pale[0], bare[0] + 40) << "alpha smoke over the road";
+    EXPECT_GT(bright[0], bare[0] + 80) << "additive sparks";
+    EXPECT_GT(bright[0], bright[2] + 60) << "their colour";
 }
 
 } // namespace

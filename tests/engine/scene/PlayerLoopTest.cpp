@@ -158,5 +158,35 @@ TEST(PlayerLoop, CallbackOrderThroughALevel) {
     EXPECT_TRUE(calls->empty());
 }
 
+struct PauseListener : EngineSystem {
+    std::vector<bool> changes;
+    void OnPauseChanged(bool paused) override { changes.push_back(paused); }
+};
+
+// A pause (an advert, the pause menu) stops game time and physics but not frames, and gives back the scale
+// that was in force, including one set while paused.
+TEST(PlayerLoop, PauseHoldsGameTimeAndRestoresTheScale) {
+    Engine engine;
+    auto* listener = engine.AddSystem(std::make_unique<PauseListener>());
+    Recorder* r = engine.activeScene().CreateGameObject("R")->AddComponent<Recorder>();
+    r->calls = std::make_shared<CallList>();
+    Time::SetTimeScale(0.5f);
+    engine.Step(0.04f);
+    Take(r->calls);
+
+    engine.SetPaused(true);
+    engine.SetPaused(true);
+    double before = Time::time();
+    engine.Step(0.04f);
+    EXPECT_EQ(Time::time(), before);
+    EXPECT_EQ(Take(r->calls), (CallList{"R.Update", "R.LateUpdate"})) << "no fixed step while paused";
+    Time::SetTimeScale(2.0f);
+    EXPECT_EQ(Time::timeScale(), 0.0f) << "a new scale waits for the resume";
+
+    engine.SetPaused(false);
+    EXPECT_EQ(Time::timeScale(), 2.0f);
+    EXPECT_EQ(listener->changes, (std::vector<bool>{true, false}));
+}
+
 } // namespace
 } // namespace crumple::test

@@ -64,7 +64,7 @@ TEST_F(ScriptedDriveSetupTest, DrivesTheFirstCarAndRecordsEveryFixedStep) {
     std::stringstream row(lines.back());
     for (std::string cell; std::getline(row, cell, ',');)
         cells.push_back(cell);
-    ASSERT_EQ(cells.size(), 24u);
+    ASSERT_EQ(cells.size(), 26u) << "ending with lap and route progress";
     EXPECT_NEAR(std::stod(cells[0]), 1.2, 1e-3);
     EXPECT_EQ(cells[8], "1.000") << "brake";
     EXPECT_EQ(cells[11], "1") << "grounded";

@@ -3,7 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Time.h"
-#include "game/Scripts/GamePlay/Controls/IKeepsCarControl.h"
+#include "game/Scripts/GamePlay/AI/PositioningAIControl.h"
 #include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/GamePlay/PlayerControl/PlayerController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
@@ -11,10 +11,6 @@
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/Exts/ActionExtentions.h"
 #include <cmath>
-#if __has_include("game/Scripts/GamePlay/AI/PositioningAIControl.h")
-#include "game/Scripts/GamePlay/AI/PositioningAIControl.h"
-#define CRUMPLE_HAS_POSITIONING_AI 1
-#endif
 
 namespace crumple {
 namespace {
@@ -31,15 +27,10 @@ const bool KeyCodeNamesRegistered = [] {
     return true;
 }();
 
-// A route-following AI driver (or a scripted one) keeps its car when the player's input is bound to it.
+// A route-following AI driver (race or drift) keeps its car when the player's input is bound to it; a
+// pursuit driver, or any other source, is taken over.
 bool CarKeepsItsDriver(const CarController& car) {
-    for (const auto& component : car.gameObject()->components()) {
-        if (dynamic_cast<IKeepsCarControl*>(component.get())) return true;
-#ifdef CRUMPLE_HAS_POSITIONING_AI
-        if (dynamic_cast<PositioningAIControl*>(component.get())) return true;
-#endif
-    }
-    return false;
+    return car.GetComponent<PositioningAIControl>() != nullptr;
 }
 
 // Trailers arrive with their own component; until then a car has nothing to couple.

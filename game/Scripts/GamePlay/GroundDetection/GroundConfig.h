@@ -20,8 +20,8 @@ struct GroundConfig {
     // Emission scaled by the wheel's temperature / by speed.
     bool TemperatureDependent = false;
     bool SpeedDependent = false;
-    // Forward friction stiffness of the wheel collider and the base of its sideways stiffness.
-    float WheelStiffness = 0.0f;
+    // The surface's grip factor: the tyre's own friction stiffness is multiplied by it (1 = as authored).
+    float WheelStiffness = 1.0f;
 
     static void Fields(FieldSet<GroundConfig>& f);
 };

@@ -5,12 +5,9 @@
 #include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/VehicleController.h"
+#include "game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h"
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/Exts/ActionExtentions.h"
-#if __has_include("game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h")
-#include "game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h"
-#define CRUMPLE_HAS_VEHICLE_SFX 1
-#endif
 
 namespace crumple {
 
@@ -90,19 +87,15 @@ void PlayerController::UninitializeComponents() {
 // The listener follows the car's sound object while the player drives it; a car without a sound component
 // keeps none.
 void PlayerController::AddListenerToCar() {
-#ifdef CRUMPLE_HAS_VEHICLE_SFX
     CarController* car = Car();
     if (!car || !NeedAddAudiolistinerToCar) return;
     if (auto* sfx = car->VehicleSFX()) sfx->AddStudioListiner();
-#endif
 }
 
 void PlayerController::RemoveListenerFromCar() {
-#ifdef CRUMPLE_HAS_VEHICLE_SFX
     CarController* car = Car();
     if (!car || !NeedAddAudiolistinerToCar) return;
     if (auto* sfx = car->VehicleSFX()) sfx->RemoveStudioListiner();
-#endif
 }
 
 void PlayerController::EnterInCar(CarController* car) {

@@ -8,15 +8,12 @@
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
+#include "game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/C.h"
 #include "game/Scripts/Utils/Exts/ActionExtentions.h"
 #include <algorithm>
-#if __has_include("game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h")
-#include "game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h"
-#define CRUMPLE_HAS_VEHICLE_SFX 1
-#endif
 #if __has_include("game/Scripts/GamePlay/Damage/VehicleDamageController.h")
 #include "game/Scripts/GamePlay/Damage/VehicleDamageController.h"
 #define CRUMPLE_HAS_VEHICLE_DAMAGE_CONTROLLER 1
@@ -129,7 +126,7 @@ void VehicleController::UpdateGrounded() {
 // ---- queries ---------------------------------------------------------------------------------------
 
 float VehicleController::SpeedInHour() const {
-    bool miles = B::GameSettings().EnumMeasurementSystem == MeasurementSystem::Mile;
+    bool miles = GameSettings::CurrentMeasurementSystem() == MeasurementSystem::Mile;
     return _CurrentSpeed * (miles ? C::MPHMult : C::KPHMult);
 }
 
@@ -148,9 +145,7 @@ bool VehicleController::VehicleIsVisible() {
 }
 
 ::crumple::VehicleSFX* VehicleController::VehicleSFX() {
-#ifdef CRUMPLE_HAS_VEHICLE_SFX
     if (!_VehicleSFX) _VehicleSFX = GetComponentInChildren<::crumple::VehicleSFX>();
-#endif
     return _VehicleSFX.get();
 }
 

@@ -28,6 +28,9 @@ constexpr float SpeedForFullEmission = 30.0f;    // m/s: speed-dependent surface
 constexpr float StayMinVehicleSpeed = 1.0f;      // m/s: slower scraping shows nothing
 constexpr float StayMinRelativeSpeedSqr = 25.0f; // (m/s)²: a body moving along with the car shows nothing
 constexpr int MostPooledTrails = 64;
+// A trail point this far from the last one in a single frame is a teleport or reset, not a slide: the old
+// trail is left to fade and a new one starts, so no straight streak joins the two places.
+constexpr float MaxTrailJump = 3.0f;
 } // namespace
 
 CRUMPLE_REGISTER_COMPONENT(VehicleVFX)
@@ -170,8 +173,13 @@ void VehicleVFX::UpdateTrail(Wheel& wheel, bool hasSlip) {
     Transform* view = wheel.WheelView ? wheel.WheelView.get() : wheel.transform();
     Vector3 point = view->position() + wheel.transform()->up() * (OffsetHitHeightForTrail - radius);
     if (hasSlip) {
-        if (TrailRenderer* trail = entry->trail.get()) {
-            trail->transform()->SetPosition(point);
+        TrailRenderer* current = entry->trail.get();
+        if (current && (current->transform()->position() - point).magnitude() > MaxTrailJump) {
+            WaitVisibleTrail(*current);
+            current = nullptr;
+        }
+        if (current) {
+            current->transform()->SetPosition(point);
             return;
         }
         TrailRenderer* trail = GetTrail(point);

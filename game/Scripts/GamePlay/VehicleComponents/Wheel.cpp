@@ -42,6 +42,8 @@ void Wheel::Awake() {
         return;
     }
     ConfigureSubsteps();
+    _TyreForwardStiffness = _WheelCollider->forwardFriction().stiffness;
+    _TyreSidewaysStiffness = _WheelCollider->sidewaysFriction().stiffness;
     _LocalPositionOnAwake = InitialPos = transform()->localPosition();
     InitDamageObject();
     RecordViewChilds();
@@ -82,6 +84,15 @@ void Wheel::OnDestroy() {
 void Wheel::SetMotorTorque(float motorTorque, bool forceSetTroque) {
     if (!(DriveWheel || forceSetTroque) || !_WheelCollider) return;
     _WheelCollider->SetMotorTorque(motorTorque);
+}
+
+void Wheel::SetDriveCoupling(bool coupled, float speedLimitRPM, float inertia) {
+    if (!DriveWheel || !_WheelCollider) return;
+    _WheelCollider->SetDriveInertia(coupled ? inertia : 0.0f);
+    if (coupled)
+        _WheelCollider->SetMotorSpeedLimit(speedLimitRPM);
+    else
+        _WheelCollider->ClearMotorSpeedLimit();
 }
 
 void Wheel::SetSteerAngle(float steerAngle) {
@@ -224,10 +235,10 @@ void Wheel::UpdateTemperature(float targetTemperature) {
 
 void Wheel::ApplyStiffness() {
     WheelFrictionCurve forward = _WheelCollider->forwardFriction();
-    forward.stiffness = _GroundStiffness;
+    forward.stiffness = _TyreForwardStiffness * _GroundStiffness;
     _WheelCollider->SetForwardFriction(forward);
     WheelFrictionCurve sideways = _WheelCollider->sidewaysFriction();
-    sideways.stiffness = SidewaysStiffness(_GroundStiffness, _ForwardSlipNormalized);
+    sideways.stiffness = _TyreSidewaysStiffness * SidewaysStiffness(_GroundStiffness, _ForwardSlipNormalized);
     _WheelCollider->SetSidewaysFriction(sideways);
 }
 

@@ -46,6 +46,9 @@ public:
 
     // Commands from the vehicle.
     void SetMotorTorque(float motorTorque, bool forceSetTroque = false);
+    // How the drivetrain holds a drive wheel this step: the wheel speed (rpm) its torque drives towards and
+    // never past, and the inertia it adds while coupled (0 and no limit when declutched).
+    void SetDriveCoupling(bool coupled, float speedLimitRPM, float inertia);
     void SetSteerAngle(float steerAngle);
     void SetHandBrake(bool handBrake);
     // `brakeTorque` is a 0..1 fraction of MaxBrakeTorque.
@@ -173,7 +176,10 @@ private:
     Vector3 _LocalPosition;
     WheelHit Hit;
     float _CurrentRotateAngle = 0.0f;
-    float _GroundStiffness = 0.0f;
+    float _GroundStiffness = 1.0f;
+    // The tyre's own stiffness from its template; the surface factor scales it.
+    float _TyreForwardStiffness = 1.0f;
+    float _TyreSidewaysStiffness = 1.0f;
     float _BrakeSpeed = 2.0f;
     float _CurrentBrakeTorque = 0.0f;
     GroundConfigPtr _CurrentGroundConfig;

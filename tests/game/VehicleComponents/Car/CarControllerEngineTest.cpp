@@ -62,21 +62,38 @@ TEST(CarEngine, NeutralWithHandBrakeIdles) {
     EXPECT_NEAR(rig.car->TargetRPM(), rig.car->Engine.MinRPM, 1e-3f);
 }
 
-TEST(CarEngine, WheelsTurningAgainstTheGearLetTheEngineRevFreely) {
-    CarRig rig(Manual());
-    rig.StepSeconds(0.5f); // settle on the suspension
-    rig.car->NextGear();   // first
-    rig.StepSeconds(0.4f);
-    rig.body->SetVelocity({0.0f, 0.0f, -6.0f}); // rolling backwards
-    rig.Step(3);
-    ASSERT_LT(rig.wheels[2]->RPM(), -100.0f);
-    float before = rig.car->EngineRPM();
-    rig.control->values.Acceleration = 0.8f;
-    rig.Step();
-    // Free target: (rpm + 1000) × throttle, not |wheel rpm| × ratio.
-    float wheelBased = std::fabs(rig.wheels[2]->RPM()) * rig.car->AllGearsRatio()[2];
-    EXPECT_NEAR(rig.car->TargetRPM(), (before + 1000.0f) * 0.8f, 1.0f);
-    EXPECT_GT(std::fabs(rig.car->TargetRPM() - wheelBased), 100.0f);
+// Rolling backwards in first with the throttle open: the clutch slips, the engine holds a launch speed
+// instead of racing to the limiter, the gearbox stays in first and the torque drives the car forwards.
+TEST(CarEngine, RollingAgainstTheGearTheClutchSlipsAndTheCarDrivesForwards) {
+    for (bool automatic : {false, true}) {
+        CarRigOptions o;
+        o.configure = [automatic](CarController& car) {
+            car.Gearbox.AutomaticGearBox = automatic;
+            car.StartEngineInAwake = true;
+        };
+        CarRig rig(o);
+        rig.StepSeconds(0.5f); // settle on the suspension
+        if (!automatic) rig.car->NextGear();
+        rig.control->values.Acceleration = 0.8f;
+        rig.Step();
+        ASSERT_EQ(rig.car->CurrentGear(), 1) << "automatic " << automatic;
+        rig.StepSeconds(0.3f);
+        rig.body->SetVelocity({0.0f, 0.0f, -6.0f}); // rolling backwards
+        int highestGear = 1;
+        float highestRPM = 0.0f;
+        float forwardAfter = -1.0f;
+        for (int i = 0; i < 200 && forwardAfter < 0.0f; ++i) {
+            rig.Step();
+            highestGear = std::max(highestGear, rig.car->CurrentGear());
+            highestRPM = std::max(highestRPM, rig.car->EngineRPM());
+            if (rig.body->velocity().z > 1.0f) forwardAfter = i * 0.02f;
+        }
+        EXPECT_EQ(highestGear, 1) << "no up-shift while the car moves against its gear; automatic "
+                                  << automatic;
+        EXPECT_LT(highestRPM, rig.car->Engine.RPMToNextGear) << "automatic " << automatic;
+        EXPECT_GE(forwardAfter, 0.0f) << "the throttle reaches the road; automatic " << automatic;
+        EXPECT_LT(forwardAfter, 3.0f) << "automatic " << automatic;
+    }
 }
 
 TEST(CarEngine, BoostLastsItsReserveOnceAndDoublesTorque) {

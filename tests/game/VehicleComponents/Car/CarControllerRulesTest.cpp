@@ -63,26 +63,15 @@ TEST(CarControllerRules, ABSThresholdFallsWithStrength) {
     EXPECT_NEAR(CarController::ABSThreshold(0.5f), 2.2f, 1e-5f);
 }
 
-TEST(CarControllerRules, OverSpeedingWheelGetsTorqueAgainstItsRotation) {
-    const float base = 1000.0f, rpm = 6000.0f, ratio = 10.0f; // allowed wheel speed 600 rpm, margin 40
-    struct Case {
-        float wheelRPM, torque;
-    } cases[] = {
-        {300.0f, base},                            // well below the allowed speed
-        {639.0f, base},                            // inside the margin
-        {780.0f, base * (1.0f - 780.0f / 640.0f)}, // 1.3 × allowed: pulled back
-        {-780.0f, base},                           // turning against the gear: no rule
-    };
-    for (const Case& c : cases)
-        EXPECT_NEAR(CarController::OverSpeedTorque(base, rpm, ratio, c.wheelRPM), c.torque, 1e-2f)
-            << c.wheelRPM;
-    // Margin ignored, 1.3 times the allowed speed gives −30 %.
-    EXPECT_NEAR(CarController::OverSpeedTorque(base, 1e6f, 1e4f, 130.0f), -0.3f * base, 1.0f);
-    EXPECT_EQ(CarController::OverSpeedTorque(base, rpm, 0.0f, 900.0f), base) << "neutral";
-    // Reverse: a negative ratio and a backwards-turning wheel are "the way the gear drives", so the
-    // over-speeding wheel is pushed forwards.
-    EXPECT_NEAR(CarController::OverSpeedTorque(-base, rpm, -10.0f, -780.0f), -base * (1.0f - 780.0f / 640.0f),
-                1e-2f);
+TEST(CarControllerRules, EngineBrakingRisesWithEngineSpeedAndTheWheelsImplyTheRevs) {
+    EXPECT_EQ(CarController::EngineBrakeTorque(0.0f, 7000.0f, 200.0f), 0.0f);
+    EXPECT_NEAR(CarController::EngineBrakeTorque(3500.0f, 7000.0f, 200.0f), 20.0f, 1e-3f);
+    EXPECT_NEAR(CarController::EngineBrakeTorque(9000.0f, 7000.0f, 200.0f), 40.0f, 1e-3f)
+        << "capped at the limit";
+    EXPECT_EQ(CarController::EngineBrakeTorque(3000.0f, 0.0f, 200.0f), 0.0f);
+    EXPECT_EQ(CarController::ImpliedEngineRPM(200.0f, 15.0f), 3000.0f);
+    EXPECT_LT(CarController::ImpliedEngineRPM(-100.0f, 15.0f), 0.0f) << "rolling against the gear";
+    EXPECT_GT(CarController::ImpliedEngineRPM(-100.0f, -13.0f), 0.0f) << "reverse gear, rolling back";
 }
 
 TEST(CarControllerRules, DriftLimitDampsYawFullyAtTheLimitAngle) {

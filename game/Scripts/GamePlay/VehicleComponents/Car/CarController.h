@@ -88,6 +88,10 @@ public:
     void SetCurrentGear(int gear);
     int CurrentGearIndex() const { return _CurrentGear + 1; }
     bool InChangeGear() const { return _ChangeGearTimer > 0.0f; }
+    // The engine speed the drive wheels imply in the current gear (0 in neutral), and the one the road
+    // speed implies (the drive wheels rolling freely).
+    float ImpliedRPM() const;
+    float RoadImpliedRPM() const;
     float ChangeGearTimer() const { return _ChangeGearTimer; }
     const std::vector<float>& AllGearsRatio() const { return _AllGearsRatio; }
     const std::vector<Ref<Wheel>>& DriveWheels() const { return _DriveWheels; }
@@ -122,8 +126,10 @@ public:
     // the up-shift threshold.
     static bool DownShiftWanted(float engineRPM, float lowerRatio, float ratio, float rpmToNextGear,
                                 float rpmToPrevGearDiff);
-    // Torque for one drive wheel: an over-speeding wheel gets torque against its rotation.
-    static float OverSpeedTorque(float baseTorque, float engineRPM, float ratio, float wheelRPM);
+    // Engine speed the drive wheels imply through a gear ratio; negative while they turn against the gear.
+    static float ImpliedEngineRPM(float wheelRPM, float ratio);
+    // Drag torque of a closed-throttle engine (N·m at the crank, ≥ 0): rises with the engine speed.
+    static float EngineBrakeTorque(float engineRPM, float maxRPM, float maxMotorTorque);
     // Yaw damping strength towards the drift limit: 1 up to half the limit angle, 0 at and beyond it.
     static float DriftLimitFactor(float driftLimitAngle, float absVelocityAngle);
     // Local rotation of the steering-wheel model.
@@ -159,6 +165,9 @@ private:
     void GearboxStep(float dt);
     // The overall ratio of the current gear; 0 for a gear outside the table.
     float CurrentGearRatio() const;
+    // Wheel speed (rpm, in the gear's direction) the drive may spin a wheel up to: the rev limit through the
+    // gear, and with traction control no faster than the road speed plus the slip of the tyre's grip peak.
+    float DriveSpeedLimitRPM(const Wheel& wheel, float ratio) const;
     void ApplyMotorTorque();
     void AutomaticShift();
 

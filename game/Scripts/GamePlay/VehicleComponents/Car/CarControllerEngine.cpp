@@ -15,6 +15,7 @@ constexpr float kFastRateThrottle = 0.1f;   // revving up fast needs more than t
 constexpr float kFreeRevHeadroom = 1000.0f; // rpm above the current speed a free engine aims for
 constexpr float kLoadRange = 300.0f;        // rpm gap that means full load
 constexpr float kTurboMinThrottle = 0.2f;   // the turbo spools only above this accelerator
+constexpr float kClutchSlipSpan = 2000.0f;  // rpm above idle the slipping clutch holds at full throttle
 } // namespace
 
 void CarController::CreateEngine() {
@@ -118,14 +119,22 @@ float CarController::DriveWheelsRPM() const {
     return count > 0 ? sum / static_cast<float>(count) : Engine.MinRPM;
 }
 
+// With the clutch closed the engine turns as the drive wheels imply through the gear, or as the road
+// speed does while they lock under braking; the clutch slips at low speed (pulling away) and while the
+// wheels turn against the gear, and the engine then holds a launch speed set by the throttle. Declutched
+// (neutral, mid-change) it revs freely with the throttle.
 void CarController::UpdateEngineSpeed(float wheelRPM, float dt) {
     float ratio = CurrentGearRatio();
+    bool coupled = ratio != 0.0f && !InChangeGear();
     float target;
     if (!Gearbox.HasRGear && _CurrentGear == -1)
         target = 0.0f;
-    else if (wheelRPM * static_cast<float>(_CurrentGear) > 0.0f || InHandBrake())
+    else if (InHandBrake())
         target = std::fabs(wheelRPM) * std::fabs(ratio);
-    else // neutral, or wheels turning against the gear: the engine revs freely with the throttle
+    else if (coupled)
+        target = std::max({ImpliedEngineRPM(wheelRPM, ratio), RoadImpliedRPM(),
+                           Engine.MinRPM + kClutchSlipSpan * _CurrentAcceleration});
+    else
         target = (_EngineRPM + kFreeRevHeadroom) * _CurrentAcceleration;
     _TargetRPM = Mathf::Clamp(target, Engine.MinRPM, Engine.MaxRPM);
 
@@ -133,7 +142,8 @@ void CarController::UpdateEngineSpeed(float wheelRPM, float dt) {
     float rate = revvingUp ? Engine.RPMEngineToRPMWheelsFast : Engine.RPMEngineToRPMWheelsSlow;
     _EngineLoad =
         Mathf::Clamp(_TargetRPM - _EngineRPM, -kLoadRange, kLoadRange) / kLoadRange * _CurrentAcceleration;
-    _EngineRPM = Mathf::Lerp(_EngineRPM, _TargetRPM, Mathf::Clamp01(rate * dt));
+    // A closed clutch ties the engine to the wheels: the rev counter shows what they imply, at once.
+    _EngineRPM = coupled ? _TargetRPM : Mathf::Lerp(_EngineRPM, _TargetRPM, Mathf::Clamp01(rate * dt));
 }
 
 void CarController::CheckCutOff() {

@@ -142,7 +142,8 @@ void CarController::YawAssistance(float dt) {
     }
     if (InHandBrake()) added += base * Steer.HandBrakeAngularHelpCurve.Evaluate(-std::fabs(y));
 
-    if (Steer.DriftLimitAngle > 0.0f && y * -va > 0.0f && !Wheels.empty()) {
+    // The hand brake is how a driver asks for a drift: the limit holds only without it.
+    if (Steer.DriftLimitAngle > 0.0f && !InHandBrake() && y * -va > 0.0f && !Wheels.empty()) {
         int grounded = 0;
         for (const Ref<Wheel>& wheel : Wheels)
             if (wheel && wheel->IsGrounded()) ++grounded;

@@ -5,6 +5,9 @@
 #include "engine/input/InputBindings.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Time.h"
+#include "game/Scripts/GamePlay/AI/DriftAIControl.h"
+#include "game/Scripts/GamePlay/AI/PursuitAIControl.h"
+#include "game/Scripts/GamePlay/AI/RaceAIControl.h"
 #include "game/Scripts/GamePlay/GameController.h"
 #include "tests/game/Scripts/GamePlay/PlayerControl/PlayerTestWorld.h"
 #include <algorithm>
@@ -172,20 +175,27 @@ TEST(CarControllerInput, KeysAreAuthoredByTheirBindingNames) {
 
 // ---- take-over ---------------------------------------------------------------------------------------
 
-enum class Driver { None, Route, Pursuit };
+enum class Driver { None, Race, Drift, Pursuit, Scripted };
 
 TEST(CarControllerInput, TakesOverEveryControlSourceButARouteDriver) {
     struct Case {
         Driver driver;
         bool inputInControl;
     };
-    const Case cases[] = {{Driver::None, true}, {Driver::Route, false}, {Driver::Pursuit, true}};
+    const Case cases[] = {{Driver::None, true},
+                          {Driver::Race, false},
+                          {Driver::Drift, false},
+                          {Driver::Pursuit, true},
+                          {Driver::Scripted, true}};
     for (const Case& c : cases) {
         PlayerTestWorld world;
         CarController* car = world.SpawnSedan();
+        GameObject* go = car->gameObject();
         ICarControl* driver = nullptr;
-        if (c.driver == Driver::Route) driver = car->gameObject()->AddComponent<TestRouteDriver>();
-        if (c.driver == Driver::Pursuit) driver = car->gameObject()->AddComponent<TestPursuitDriver>();
+        if (c.driver == Driver::Race) driver = go->AddComponent<RaceAIControl>();
+        if (c.driver == Driver::Drift) driver = go->AddComponent<DriftAIControl>();
+        if (c.driver == Driver::Pursuit) driver = go->AddComponent<PursuitAIControl>();
+        if (c.driver == Driver::Scripted) driver = go->AddComponent<TestPursuitDriver>();
         if (driver) car->SetCarControl(driver);
         auto* input = world.scene().CreateGameObject("Input")->AddComponent<CarControllerInput>();
         ASSERT_TRUE(input->Initialize(car));
@@ -224,8 +234,18 @@ TEST(CarControllerInput, KeysResetTheCarAndAskForTheNextView) {
     EXPECT_EQ(views, 1);
 }
 
+// An input that is bound to no car must leave the cars of the scene alone and report nothing: the actions
+// reach only the car the player is bound to.
 TEST(CarControllerInput, ActionsWithoutABoundCarDoNothing) {
     PlayerTestWorld world;
+    CarController* car = world.SpawnSedan();
+    ASSERT_NE(car, nullptr);
+    for (int i = 0; i < 50; ++i)
+        world.Step();
+    const int gear = car->CurrentGear();
+    const Vector3 position = car->transform()->position();
+    const Quaternion rotation = car->transform()->rotation();
+    LogCapture log;
     auto* input = world.scene().CreateGameObject("Input")->AddComponent<CarControllerInput>();
     input->NextGear();
     input->PrevGear();
@@ -236,7 +256,12 @@ TEST(CarControllerInput, ActionsWithoutABoundCarDoNothing) {
     input->RestoreCar();
     input->ChangeView();
     input->TryExitFromCar();
-    SUCCEED();
+    for (int i = 0; i < 5; ++i)
+        world.Step();
+    EXPECT_EQ(car->CurrentGear(), gear);
+    EXPECT_LT(Vector3::Distance(car->transform()->position(), position), 0.01f) << "not reset or moved";
+    EXPECT_GT(Quaternion::Dot(car->transform()->rotation(), rotation), 0.9999f);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 TEST(CarControllerInput, DevelopmentKeysNeedAGameController) {

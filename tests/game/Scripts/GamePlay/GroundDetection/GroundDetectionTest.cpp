@@ -121,7 +121,8 @@ TEST_F(GroundFixture, WithoutAnInstanceLookupsLogAndReturnEmptyAnswers) {
     EXPECT_EQ(GroundDetection::GetGroundEntity(o), nullptr);
     GroundConfigPtr empty = GroundDetection::GetGroundConfig(GroundType::Sand);
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->WheelStiffness, 0.0f);
+    EXPECT_EQ(empty->WheelStiffness, 1.0f)
+        << "an unknown surface leaves the tyre as authored, not without grip";
     EXPECT_EQ(empty->GroundType, GroundType::Default);
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
     EXPECT_TRUE(log.Contains("Scene without GroundDetection", LogLevel::Error));

@@ -87,9 +87,13 @@ TEST(PlayerController, RebindingUnbindsTheFirstCarCompletelyBeforeBindingTheSeco
     EXPECT_EQ(camera->Car(), second);
     EXPECT_TRUE(input->gameObject()->activeInHierarchy());
     EXPECT_TRUE(camera->gameObject()->activeInHierarchy());
-    // Without a sound component on the cars, no listener is moved onto either of them.
-    EXPECT_EQ(first->GetComponentInChildren<AudioListener>(true), nullptr);
-    EXPECT_EQ(second->GetComponentInChildren<AudioListener>(true), nullptr);
+    // The listener moves with the player: off the car left behind (at the end of the frame), onto the new
+    // one.
+    world.StepSeconds(0.05f);
+    EXPECT_EQ(first->GetComponent<AudioListener>(), nullptr);
+    auto* listener = second->GetComponent<AudioListener>();
+    ASSERT_NE(listener, nullptr);
+    EXPECT_TRUE(listener->isActiveAndEnabled());
 }
 
 TEST(PlayerController, AVehicleThatIsNotACarIsBoundWithoutACar) {

@@ -11,7 +11,6 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/Controls/CarControllerInput.h"
-#include "game/Scripts/GamePlay/Controls/IKeepsCarControl.h"
 #include "game/Scripts/GamePlay/PlayerControl/CameraController.h"
 #include "game/Scripts/GamePlay/PlayerControl/PlayerController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
@@ -101,7 +100,7 @@ public:
     std::filesystem::path prefsDir;
 };
 
-// Stand-ins for the AI drivers: one that follows a route (keeps its car) and one that chases (does not).
+// A control source that is no route driver: the player's input takes its car over.
 class TestDriver : public Behaviour, public ICarControl {
 public:
     CarControls Controls() const override {
@@ -109,9 +108,6 @@ public:
         c.Acceleration = 0.5f;
         return c;
     }
-};
-class TestRouteDriver : public TestDriver, public IKeepsCarControl {
-    CRUMPLE_COMPONENT(TestRouteDriver)
 };
 class TestPursuitDriver : public TestDriver {
     CRUMPLE_COMPONENT(TestPursuitDriver)

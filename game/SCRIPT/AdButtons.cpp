@@ -1,0 +1,40 @@
+#include "game/SCRIPT/AdButtons.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/SceneManager.h"
+#include "engine/scene/FieldRegistry.h"
+#include "game/SCRIPT/AdBreak.h"
+#include "game/SCRIPT/FlowPanel.h"
+#include "game/SCRIPT/UIHandlers.h"
+#include "game/Tools/LevelResults.h"
+
+namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(AdButtons)
+
+bool AdButtons::OnUIMessage(const std::string& method, const std::string&) {
+    return UIHandlers<AdButtons>::Call(*this, method,
+                                       {
+                                           {"RestartButton", &AdButtons::RestartButton},
+                                           {"MapButton", &AdButtons::MapButton},
+                                       });
+}
+
+void AdButtons::Start() {
+    AdBreak::InitializeAds();
+}
+
+void AdButtons::OnTriggerEnter(Collider& other) {
+    if (!other.CompareTag("Player")) return;
+    if (FlowPanel::Show(RacingPanel, *this, "RacingPanel"))
+        LevelResults::PanelShown(LevelPanel::Racing, *RacingPanel, &other);
+}
+
+void AdButtons::RestartButton() {
+    SceneManager::LoadScene(RestartScene);
+}
+
+void AdButtons::MapButton() {
+    SceneManager::LoadScene(1);
+}
+
+} // namespace crumple

@@ -1,0 +1,44 @@
+#include "game/SCRIPT/LavaWaterTrigger.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/SceneManager.h"
+#include "engine/scene/FieldRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "game/SCRIPT/AdBreak.h"
+#include "game/SCRIPT/FlowPanel.h"
+#include "game/SCRIPT/UIHandlers.h"
+#include "game/Tools/LevelResults.h"
+
+namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(LavaWaterTrigger)
+
+bool LavaWaterTrigger::OnUIMessage(const std::string& method, const std::string&) {
+    return UIHandlers<LavaWaterTrigger>::Call(*this, method,
+                                              {
+                                                  {"Reklam", &LavaWaterTrigger::Reklam},
+                                                  {"Restart", &LavaWaterTrigger::Restart},
+                                              });
+}
+
+void LavaWaterTrigger::Start() {
+    AdBreak::InitializeAds();
+    gameObject()->tag = "Player";
+    Invoke(
+        "Reklam", [this] { Reklam(); }, AdvertDelaySeconds);
+}
+
+void LavaWaterTrigger::Reklam() {
+    AdBreak::Run();
+}
+
+void LavaWaterTrigger::OnTriggerEnter(Collider& other) {
+    if (!other.CompareTag("Player")) return;
+    if (FlowPanel::Show(deadPanel, *this, "deadPanel"))
+        LevelResults::PanelShown(LevelPanel::Death, *deadPanel, &other);
+}
+
+void LavaWaterTrigger::Restart() {
+    SceneManager::ReloadActiveScene();
+}
+
+} // namespace crumple

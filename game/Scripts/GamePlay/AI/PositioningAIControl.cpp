@@ -1,0 +1,110 @@
+#include "game/Scripts/GamePlay/AI/PositioningAIControl.h"
+#include "engine/core/Log.h"
+#include "engine/scene/FieldRegistry.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/Transform.h"
+#include "game/Scripts/GamePlay/AI/AIPath/AIPath.h"
+#include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include <algorithm>
+#include <cmath>
+
+namespace crumple {
+
+CRUMPLE_REGISTER_COMPONENT(PositioningAIControl)
+
+void PositioningAIControl::Fields(FieldSet<PositioningAIControl>& f) {
+    f.Base<BaseAIControl>();
+    f.Add("AIPath", &PositioningAIControl::AIPath);
+}
+
+bool PositioningAIControl::Finished() const {
+    const crumple::AIPath* path = AIPath.get();
+    return path && !path->LoopedPath && _ProgressDistance >= path->Length();
+}
+
+int PositioningAIControl::Laps() const {
+    const crumple::AIPath* path = AIPath.get();
+    if (!path || !path->LoopedPath || path->Length() <= 0.0f) return 0;
+    return static_cast<int>(std::floor((_ProgressDistance - _StartProgressDistance) / path->Length()));
+}
+
+void PositioningAIControl::Start() {
+    RouteStart();
+}
+
+bool PositioningAIControl::RouteStart() {
+    if (!AIPath) AIPath = crumple::AIPath::FirstPath();
+    if (!AIPath) {
+        Log::Error("AIPath not found");
+        SetEnabled(false);
+        return false;
+    }
+    if (!AIConfigAsset) AIConfigAsset = AIPath->AIConfigAsset;
+    if (!AIConfigAsset) {
+        Log::Error("AIConfig not found");
+        SetEnabled(false);
+        return false;
+    }
+    BaseStart();
+    BaseAIConfig = AIConfigAsset->AIConfig;
+    FindProgressOnRoute();
+    _StartProgressDistance = _ProgressDistance;
+    return true;
+}
+
+float PositioningAIControl::NearestSampleDistance(crumple::AIPath& path, Vector3 position) {
+    float best = 0.0f;
+    float bestSqr = Mathf::Infinity;
+    for (int k = 0;; ++k) {
+        const float d = k * SampleStep;
+        const float sqr = (path.GetRoutePoint(d).Position - position).sqrMagnitude();
+        if (sqr < bestSqr) {
+            bestSqr = sqr;
+            best = d;
+        }
+        if (d >= path.Length()) break;
+    }
+    return best;
+}
+
+void PositioningAIControl::FindProgressOnRoute() {
+    if (!AIPath) return;
+    _ProgressDistance = NearestSampleDistance(*AIPath, transform()->position());
+    _ProgressPoint = AIPath->GetRoutePoint(_ProgressDistance);
+}
+
+void PositioningAIControl::AdvanceProgressTo(float distance) {
+    if (!AIPath || distance <= _ProgressDistance) return;
+    _ProgressDistance = distance;
+    _ProgressPoint = AIPath->GetRoutePoint(_ProgressDistance);
+}
+
+void PositioningAIControl::FixedUpdate() {
+    UpdateProgress(Time::fixedDeltaTime());
+}
+
+bool PositioningAIControl::RouteStep(float dt) {
+    if (Finished()) {
+        SetHandBrake(true);
+        ReleaseControls();
+        return false;
+    }
+    SetHandBrake(false);
+    UpdateProgress(dt);
+    if (!Reverse()) return true;
+    BackUpStep(dt);
+    return false;
+}
+
+void PositioningAIControl::UpdateProgress(float dt) {
+    const Vector3 car = transform()->position();
+    const float speed = Car() ? Car()->CurrentSpeed() : 0.0f;
+    // The end of an open route has no direction, which ends the loop there.
+    while (Vector3::Dot(_ProgressPoint.Position - car, _ProgressPoint.Direction) < 0.0f) {
+        _ProgressDistance += std::max(speed * dt, MinProgressStep);
+        _ProgressPoint = AIPath->GetRoutePoint(_ProgressDistance);
+    }
+    SpeedLimit = _ProgressPoint.SpeedLimit;
+}
+
+} // namespace crumple

@@ -1,0 +1,13 @@
+// A mesh file: a generator's parameters or explicit vertices and triangles.
+#include "engine/render/MeshAsset.h"
+#include "engine/scene/JsonFile.h"
+#include "fuzz/LoaderFuzz.h"
+
+using namespace crumple;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string error;
+    auto doc = JsonFile::Parse(fuzz::Text(data, size), error);
+    if (doc) (void)MeshAsset::FromJson(*doc, error);
+    return 0;
+}

@@ -1,0 +1,356 @@
+#!/usr/bin/env python3
+"""Generates the game's menu scenes and the in-level panel templates, and the first level of each mode
+(a short road to a finish line). Run from the repository root:
+
+    python3 tools/flow_scenes/make_flow_scenes.py
+
+Writes assets/scenes/{MainScene,Map,CrashLevels,PursuitLevels,RaceLevels,RampLevels}.json, the templates
+assets/templates/flow/*.json, their meshes and materials, and assets/scenes/{Crash1,Pursuit1,Race1,Ramp1}.json.
+UI sizes are canvas units of a 1920x1080 reference screen (scaled with the window, half by width, half by
+height), origin bottom-left."""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+ASSETS = os.path.join(ROOT, "assets")
+
+BACKGROUND = "#141A24"
+INK = "#14161C"
+LIGHT = "#E8ECF2"
+DIM = "#9AA4B4"
+SECONDARY = "#3A4150"
+MODES = [
+    # name, list scene, first level build index, level count, colour, one line about it
+    ("Crash", "CrashLevels", 6, 4, "#D8453A", "Smash into everything: dents, loose panels, broken glass."),
+    ("Pursuit", "PursuitLevels", 10, 2, "#2E6FD8", "Run from the police, or hunt them down."),
+    ("Race", "RaceLevels", 12, 3, "#2FA860", "Beat the field to the line."),
+    ("Ramp", "RampLevels", 15, 10, "#F0A030", "Fly off the ramps and land it."),
+]
+
+
+# ---- UI building blocks --------------------------------------------------------------------------------
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=None, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "fields": {
+        "anchorMin": list(anchor_min), "anchorMax": list(anchor_max or anchor_min), "pivot": list(pivot),
+        "anchoredPosition": list(pos), "sizeDelta": list(size)}}
+
+
+FILL = dict(anchor_min=(0, 0), anchor_max=(1, 1))
+
+
+def image(color, rounded=False, raycast=True):
+    fields = {"color": color}
+    if rounded:
+        fields.update({"sprite": "builtin/rounded", "type": "Sliced"})
+    if not raycast:
+        fields["raycastTarget"] = False
+    return {"type": "Image", "fields": fields}
+
+
+def text(value, size, alignment="MiddleCenter", color=LIGHT, bold=False, outline=False):
+    fields = {"text": value, "fontSize": size, "alignment": alignment, "color": color}
+    if bold:
+        fields["font"] = "DejaVuSans-Bold"
+    if outline:
+        fields.update({"outlineColor": [0, 0, 0, 0.7], "outlineWidth": 4})
+    return {"type": "Text", "fields": fields}
+
+
+def obj(name, components, children=None, **extra):
+    o = {"name": name, "components": components}
+    if children:
+        o["children"] = children
+    o.update(extra)
+    return o
+
+
+def label(value, size, color=LIGHT, bold=True, **place):
+    return obj("Label", [rect(**(place or FILL)), text(value, size, color=color, bold=bold)])
+
+
+def button(name, target, method, caption, pos, size, color, caption_size=56, caption_color=LIGHT,
+           anchor=(0.5, 0.5), children=None, **extra):
+    kids = [label(caption, caption_size, caption_color)] if caption else []
+    return obj(name, [rect(anchor, pos=pos, size=size), image(color, rounded=True),
+                      {"type": "Button", "fields": {"onClick": [{"target": target, "method": method}]}}],
+               kids + (children or []), **extra)
+
+
+def canvas(children, first=None, sorting=0):
+    fields = {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortingOrder": sorting}
+    if first:
+        fields["firstSelected"] = first
+    return obj("Canvas", [{"type": "RectTransform"}, {"type": "Canvas", "fields": fields}], children)
+
+
+def camera():
+    return obj("Main Camera", [{"type": "Camera", "fields": {"clearFlags": "SolidColor",
+                                                            "backgroundColor": [0.08, 0.1, 0.14]}},
+                               {"type": "AudioListener"}], tag="MainCamera")
+
+
+def backdrop():
+    return obj("Background", [rect(**FILL), image(BACKGROUND, raycast=False)])
+
+
+def stripes():
+    """Four thin slanted bands in the modes' colours behind the title."""
+    bands = []
+    for i, mode in enumerate(MODES):
+        bands.append(obj("Band " + mode[0], [rect(pos=(0, 300 - i * 46), size=(3400, 30)),
+                                             image(mode[4], raycast=False)],
+                         transform={"rotation": [0, 0, -7]}))
+    return bands
+
+
+def header(value):
+    return obj("Header", [rect((0, 1), (1, 1), pos=(0, -50), size=(-600, 130), pivot=(0.5, 1)),
+                          text(value, 96, bold=True, outline=True)])
+
+
+# ---- menus ------------------------------------------------------------------------------------------------
+
+def main_scene():
+    flow = obj("Flow", [{"type": "Canvass"}, {"type": "GDPRPopup"}, {"type": "MainGDPR"},
+                        {"type": "ConsentButton"}], id="flow")
+    ui = canvas(
+        [backdrop()] + stripes() + [
+            obj("Title", [rect(pos=(0, 250), size=(1800, 260)), text("CRUMPLE", 230, bold=True, outline=True)]),
+            obj("Subtitle", [rect(pos=(0, 80), size=(1600, 90)),
+                             text("Crash  \u00b7  Pursuit  \u00b7  Race  \u00b7  Ramp", 60, color=DIM)]),
+            button("Play", "#flow", "Startbutonu", "PLAY", (0, -170), (640, 180), "#F0A030", 96, INK,
+                   id="play"),
+            button("Privacy", "#flow", "AskConsentAgain", "Privacy", (250, 100), (380, 110), SECONDARY, 44,
+                   anchor=(0, 0)),
+            obj("Hint", [rect((1, 0), pos=(-60, 60), size=(1100, 60), pivot=(1, 0)),
+                         text("Click or tap \u00b7 arrows and Enter \u00b7 pad and A", 34, "LowerRight", DIM)]),
+        ], first="#play")
+    return {"comment": "Title screen (build index 0): Play opens the map; the consent popup comes up the first "
+                       "time. Generated by tools/flow_scenes/make_flow_scenes.py.",
+            "objects": [camera(), flow, ui]}
+
+
+def map_scene():
+    flow = obj("Flow", [{"type": "SceneSelection"}], id="flow")
+    cards = []
+    width, gap = 390, 30
+    for i, (name, _, _, count, color, about) in enumerate(MODES):
+        x = (i - 1.5) * (width + gap)
+        cards.append(button(name, "#flow", name + "Button", None, (x, -50), (width, 600), color,
+                            id=name.lower(), children=[
+                                obj("Name", [rect((0, 1), (1, 1), pos=(0, -60), size=(-40, 100), pivot=(0.5, 1)),
+                                             text(name.upper(), 68, color=INK, bold=True)]),
+                                obj("About", [rect((0, 0), (1, 1), pos=(0, 10), size=(-60, -280)),
+                                              text(about, 40, color=INK)]),
+                                obj("Count", [rect((0, 0), (1, 0), pos=(0, 50), size=(-40, 60), pivot=(0.5, 0)),
+                                              text("%d levels" % count, 44, color=INK, bold=True)]),
+                            ]))
+    ui = canvas([backdrop(), header("Choose a mode"),
+                 button("Back", "#flow", "MainScene", "\u2039 Title", (190, -110), (300, 110), SECONDARY, 46,
+                        anchor=(0, 1))] + cards, first="#crash")
+    return {"comment": "The map (build index 1): one card per mode opens its level list. Generated by "
+                       "tools/flow_scenes/make_flow_scenes.py.",
+            "objects": [camera(), flow, ui]}
+
+
+def level_list(mode):
+    name, _, first, count, color, about = mode
+    flow = obj("Flow", [{"type": "LevelSelection"}], id="flow")
+    columns = min(count, 5)
+    rows = (count + columns - 1) // columns
+    size, gap = 250, 44
+    tiles = []
+    for n in range(count):
+        row, col = divmod(n, columns)
+        x = (col - (columns - 1) / 2) * (size + gap)
+        y = -60 - (row - (rows - 1) / 2) * (size + gap)
+        tiles.append(button("Level %d" % (n + 1), "#flow", "%s%d" % (name, n + 1), None, (x, y), (size, size),
+                            color, id="level%d" % (n + 1), children=[
+                                obj("Number", [rect((0, 0), (1, 1), pos=(0, 24), size=(0, -40)),
+                                               text(str(n + 1), 120, color=INK, bold=True)]),
+                                obj("Caption", [rect((0, 0), (1, 0), pos=(0, 26), size=(0, 50), pivot=(0.5, 0)),
+                                                text("LEVEL", 36, color=INK, bold=True)]),
+                            ]))
+    ui = canvas([backdrop(), header(name + " levels"),
+                 obj("About", [rect((0, 1), (1, 1), pos=(0, -185), size=(-600, 70), pivot=(0.5, 1)),
+                               text(about, 44, color=DIM)]),
+                 button("Map", "#flow", "MapButton", "\u2039 Map", (190, -110), (300, 110), SECONDARY, 46,
+                        anchor=(0, 1)),
+                 button("Title", "#flow", "MainScene", "Title", (-190, -110), (300, 110), SECONDARY, 46,
+                        anchor=(1, 1))] + tiles, first="#level1")
+    return {"comment": "%s level list (build index %d): level buttons open build scenes %d to %d. Generated by "
+                       "tools/flow_scenes/make_flow_scenes.py." % (name, 2 + MODES.index(mode), first,
+                                                                  first + count - 1),
+            "objects": [camera(), flow, ui]}
+
+
+# ---- in-level panels -----------------------------------------------------------------------------------
+
+def panel(panel_id, title, message, buttons, color):
+    """A screen-space canvas with one panel, hidden until its script shows it. buttons: (caption, method,
+    colour) calling the template's root."""
+    width = 460
+    gap = 40
+    row = []
+    for i, (caption, method, button_color) in enumerate(buttons):
+        x = (i - (len(buttons) - 1) / 2) * (width + gap)
+        row.append(button(caption, "#root", method, caption, (x, -190), (width, 130), button_color, 52,
+                          id="%s_%s" % (panel_id, method)))
+    card = obj("Card", [rect(pos=(0, 0), size=(max(1200, len(buttons) * (width + gap) + 100), 620)),
+                        image("#1E2430", rounded=True)],
+               [obj("Stripe", [rect((0, 1), (1, 1), pos=(0, 0), size=(0, 24), pivot=(0.5, 1)),
+                               image(color, raycast=False)]),
+                obj("Title", [rect((0, 1), (1, 1), pos=(0, -70), size=(-100, 120), pivot=(0.5, 1)),
+                              text(title, 100, bold=True)]),
+                obj("Message", [rect((0, 0), (1, 1), pos=(0, 40), size=(-140, -380)),
+                                text(message, 46, color=DIM)])] + row)
+    return obj("Panel canvas", [{"type": "RectTransform"}, {"type": "Canvas", "fields": {
+        "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortingOrder": 100,
+        "firstSelected": "#%s_%s" % (panel_id, buttons[0][1])}}],
+               [obj("Panel", [rect(**FILL), image([0, 0, 0, 0.55])], [card], id=panel_id, active=False)])
+
+
+def visual(name, mesh, material, position=(0, 0, 0), rotation=(0, 0, 0)):
+    return obj(name, [{"type": "MeshFilter", "fields": {"mesh": "@meshes/%s.json" % mesh}},
+                      {"type": "MeshRenderer", "fields": {"materials": ["@materials/%s.json" % material]}}],
+               transform={"position": list(position), "rotation": list(rotation)})
+
+
+def gate(name, material):
+    """Two posts and a banner over a 12 m road."""
+    return [visual(name + " post L", "flow_post", "barrier", (-7, 2.5, 0)),
+            visual(name + " post R", "flow_post", "barrier", (7, 2.5, 0)),
+            visual(name + " banner", "flow_banner", material, (0, 5.2, 0))]
+
+
+def trigger_box(size, center):
+    return {"type": "BoxCollider", "fields": {"isTrigger": True, "size": list(size), "center": list(center)}}
+
+
+def templates():
+    out = {}
+    out["FinishLine"] = obj(
+        "Finish line", [trigger_box((14, 5, 2), (0, 2.5, 0)), {"type": "PanelTrigger", "fields": {"Panel": "#finish"}}],
+        gate("Finish", "flow_finish") + [
+            panel("finish", "Level complete!", "Well driven. On to the next one?",
+                  [("Next", "NextButton", "#2FA860"), ("Levels", "LevelButton", SECONDARY),
+                   ("Restart", "RestartButton", SECONDARY)], "#2FA860")],
+        id="root", comment="A finish line: anything that drives through shows the finish panel (PanelTrigger).")
+    out["GoalLine"] = obj(
+        "Goal", [trigger_box((14, 5, 2), (0, 2.5, 0)), {"type": "AdButtons", "fields": {"RacingPanel": "#racing"}}],
+        gate("Goal", "flow_finish") + [
+            panel("racing", "Finished!", "You crossed the line.",
+                  [("Restart", "RestartButton", "#2FA860"), ("Map", "MapButton", SECONDARY)], "#F0A030")],
+        id="root", comment="A race goal: the player's car (colliders tagged \"Player\") shows the racing panel "
+                           "(AdButtons). Restart opens the first Crash level, as the racing panel always has.")
+    out["DeathZone"] = obj(
+        "Water", [trigger_box((20, 2, 20), (0, -0.5, 0)), {"type": "LavaWaterTrigger", "fields": {"deadPanel": "#dead"}}],
+        [visual("Surface", "flow_water", "flow_water", (0, 0.03, 0)),
+         panel("dead", "You fell in!", "The car is under water. Try again.",
+               [("Restart", "Restart", "#D8453A")], "#D8453A")],
+        id="root", comment="Water (or lava): the player's car in it shows the death panel (LavaWaterTrigger).")
+    out["BreakTimer"] = obj(
+        "Break timer", [{"type": "AdSecond", "fields": {"BreakTimePanel": "#break"}}],
+        [panel("break", "Break time", "You have been driving for a while. Take a breather.",
+               [("Continue", "Continue", "#2FA860"), ("Restart", "RestartButton", SECONDARY),
+                ("Map", "MapButton", SECONDARY)], "#2E6FD8")],
+        id="root", comment="Break time every 150 s, an advert 1 s later (AdSecond).")
+    out["FuelTimer"] = obj(
+        "Fuel timer", [{"type": "Reklamoyunici", "fields": {"benzinbitti": "#fuel"}}],
+        [panel("fuel", "Out of fuel!", "The tank is empty. Fill it up and drive on.",
+               [("Refuel", "benzindoldur", "#F0A030")], "#F0A030")],
+        id="root", comment="Fuel out every 55 s, an advert 1 s later (Reklamoyunici).")
+    return out
+
+
+# ---- the first level of each mode ------------------------------------------------------------------------
+
+def level(name, comment, extra, road_length=400):
+    road_z = road_length / 2 - 20
+    objects = [
+        {"template": "@templates/GroundDetection.json"},
+        obj("Ground", [{"type": "PlaneCollider"}, {"type": "ObjectGroundEntity", "fields": {"GroundType": "Ground"}},
+                       {"type": "MeshFilter", "fields": {"mesh": "@meshes/ground_plane.json"}},
+                       {"type": "MeshRenderer", "fields": {"materials": ["@materials/grass.json"]}}]),
+        obj("Road", [{"type": "MeshFilter", "fields": {"mesh": "@meshes/flow_road.json"}},
+                     {"type": "MeshRenderer", "fields": {"materials": ["@materials/asphalt.json"]}},
+                     {"type": "MeshCollider"}, {"type": "MeshColliderFromFilter"},
+                     {"type": "ObjectGroundEntity", "fields": {"GroundType": "Asphalt"}}],
+            transform={"position": [0, 0.01, road_z]}),
+        obj("Sun", [{"type": "Light", "fields": {"type": "Directional"}}], transform={"rotation": [50, -30, 0]}),
+        obj("GameController", [{"type": "GameController"}]),
+        {"template": "@templates/vehicles/sedan.json", "name": "Sedan",
+         "transform": {"position": [0, 0.02, 0], "rotation": [0, 0, 0]},
+         "overrides": [{"path": "LowerBody", "tag": "Player"}, {"path": "Cabin", "tag": "Player"}]},
+    ]
+    return {"comment": comment + " Generated by tools/flow_scenes/make_flow_scenes.py; the levels issue "
+                                 "builds the real place around it.",
+            "objects": objects + extra}
+
+
+def place(template, z, x=0.0, **extra):
+    o = {"template": "@templates/flow/%s.json" % template, "transform": {"position": [x, 0, z]}}
+    o.update(extra)
+    return o
+
+
+def crates(z, count=6):
+    out = []
+    for i in range(count):
+        out.append(obj("Crate %d" % (i + 1), [
+            {"type": "Rigidbody", "fields": {"mass": 40}}, {"type": "BoxCollider", "fields": {"size": [1, 1, 1]}},
+            {"type": "MeshFilter", "fields": {"mesh": "@meshes/flow_crate.json"}},
+            {"type": "MeshRenderer", "fields": {"materials": ["@materials/crate.json"]}}],
+            transform={"position": [(i % 3 - 1) * 1.2, 0.5 + (i // 3) * 1.0, z]}))
+    return out
+
+
+def levels():
+    return {
+        "Crash1": level("Crash1", "Crash 1: smash the crates and reach the finish 120 m down the road; water to "
+                                  "the right; the fuel runs out every 55 s.",
+                        crates(60) + [place("FinishLine", 120), place("DeathZone", 60, x=22),
+                                      place("FuelTimer", 0)]),
+        "Pursuit1": level("Pursuit1", "Pursuit 1: get to the finish 150 m ahead; break time every 150 s.",
+                          [place("FinishLine", 150), place("BreakTimer", 0)]),
+        "Race1": level("Race1", "Race 1: reach the goal 150 m ahead to see the racing panel.",
+                       [place("GoalLine", 150)]),
+        "Ramp1": level("Ramp1", "Ramp 1: jump the ramp 60 m ahead and reach the finish at 140 m; water "
+                                "beside the landing.",
+                       [visual("Ramp", "ramp", "concrete", (0, 0.01, 60)), place("FinishLine", 140),
+                        place("DeathZone", 90, x=-22)]),
+    }
+
+
+# ---- writing ------------------------------------------------------------------------------------------------
+
+def write(path, doc):
+    full = os.path.join(ASSETS, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+def main():
+    write("scenes/MainScene.json", main_scene())
+    write("scenes/Map.json", map_scene())
+    for mode in MODES:
+        write("scenes/%s.json" % mode[1], level_list(mode))
+    for name, root in templates().items():
+        write("templates/flow/%s.json" % name, root)
+    for name, doc in levels().items():
+        write("scenes/%s.json" % name, doc)
+    write("meshes/flow_post.json", {"generator": "Box", "size": [0.4, 5, 0.4]})
+    write("meshes/flow_banner.json", {"generator": "Box", "size": [14.4, 1.2, 0.3]})
+    write("meshes/flow_water.json", {"generator": "Plane", "size": [20, 20], "cells": [1, 1]})
+    write("meshes/flow_road.json", {"generator": "Plane", "size": [12, 400], "cells": [1, 40]})
+    write("meshes/flow_crate.json", {"generator": "Box", "size": [1, 1, 1]})
+    write("materials/flow_finish.json", {"color": [0.95, 0.95, 0.95], "emissionColor": [0.35, 0.35, 0.35]})
+    write("materials/flow_water.json", {"color": [0.15, 0.4, 0.75, 0.8], "blendMode": "Transparent",
+                                        "smoothness": 0.8})
+
+
+if __name__ == "__main__":
+    main()
