@@ -181,6 +181,69 @@ TEST(SedanSound, EngineSourcesAreTheReferenceAndTwoCopies) {
                 g.sfx->MinEnginePitch + (g.sfx->MaxEnginePitch - g.sfx->MinEnginePitch) * t, 1e-4f);
 }
 
+TEST(SedanSound, ALoneEngineClipFollowsTheRevs) {
+    SoundGround g(false);
+    ASSERT_TRUE(g.ok());
+    g.sfx->MediumEngineClip = nullptr;
+    g.sfx->HighEngineClip = nullptr;
+    g.pg.Place({0.0f, 0.5f, 10.0f}, 0.0f);
+    ASSERT_EQ(g.sfx->EngineSources().size(), 1u);
+    EXPECT_EQ(g.sfx->EngineSourcesRanges(), std::vector<float>{1.0f});
+    g.pg.control->values.Acceleration = 1.0f;
+    g.pg.Step(60);
+    float t = std::clamp(g.sfx->RpmFraction(), 0.0f, 1.0f);
+    EXPECT_GT(t, 0.2f);
+    EXPECT_NEAR(g.sfx->EngineSources()[0]->pitch,
+                g.sfx->MinEnginePitch + (g.sfx->MaxEnginePitch - g.sfx->MinEnginePitch) * t, 1e-4f);
+}
+
+TEST(SedanSound, AStoppedEngineGlidesDownAndSaysSoOnce) {
+    SoundGround g(false);
+    ASSERT_TRUE(g.ok());
+    g.pg.Place({0.0f, 0.5f, 10.0f}, 0.0f);
+    const auto& sources = g.sfx->EngineSources();
+    ASSERT_EQ(sources.size(), 3u);
+    g.pg.car->StopEngine();
+    EXPECT_EQ(g.NewShots(g.sfx->StopEngineClip), 1);
+    float last = sources[0]->pitch;
+    for (int i = 0; i < 50; ++i) {
+        g.pg.Step();
+        float now = sources[0]->pitch;
+        EXPECT_LE(std::fabs(now - last), 0.02f + 1e-5f)
+            << "at most one pitch unit per second (frame " << i << ")";
+        last = now;
+        EXPECT_FALSE(sources[1]->isPlaying() || sources[2]->isPlaying()) << "only the first band sounds";
+    }
+    float target =
+        g.sfx->MinEnginePitch * std::clamp(g.pg.car->EngineRPM() / g.pg.car->Engine.MinRPM, 0.0f, 1.0f);
+    EXPECT_NEAR(last, target, 1e-5f) << "reached within a second";
+    EXPECT_EQ(g.NewShots(g.sfx->StopEngineClip), 0);
+}
+
+TEST(SedanSound, SuspensionKnocksWaitForTheCarToSettleThenFollowHardDrops) {
+    SoundGround g(false);
+    ASSERT_TRUE(g.ok());
+    auto knocks = [&] {
+        return g.NewShots(g.sfx->LowSuspensionClip) + g.NewShots(g.sfx->MediumSuspensionClip) +
+               g.NewShots(g.sfx->HighSuspensionClip);
+    };
+    // The car drops onto its wheels as the level starts: quiet for the first half second.
+    g.pg.car->RB()->SetPosition(g.pg.position() + Vector3{0.0f, 0.4f, 0.0f});
+    for (int i = 0; i < 24; ++i) {
+        g.pg.Step();
+        EXPECT_EQ(knocks(), 0) << "frame " << i;
+    }
+    g.pg.Place({0.0f, 0.5f, 10.0f}, 0.0f);
+    knocks();
+    g.pg.body()->SetPosition(g.pg.position() + Vector3{0.0f, 0.6f, 0.0f});
+    int heard = 0;
+    for (int i = 0; i < 50; ++i) {
+        g.pg.Step();
+        heard += knocks();
+    }
+    EXPECT_GE(heard, 1) << "a 0.6 m drop knocks";
+}
+
 TEST(SedanSound, EachSurfaceRollsWithItsOwnClip) {
     struct Case {
         const char* patch;

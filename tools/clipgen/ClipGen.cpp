@@ -176,7 +176,8 @@ Signal HardImpact(Noise& n) {
         out[i] = 1.2f * hp(n.White()) * Decay(t, 0.18f, 0.0005f) +
                  std::sin(2.0f * kPi * 58.0f * t) * Decay(t, 0.15f, 0.001f);
     }
-    Ring(out, n, {420.0f, 1130.0f, 1870.0f, 2630.0f, 3310.0f}, 0.35f, 0.25f);
+    // Bent sheet metal rings briefly; a long ring would sound like a bell.
+    Ring(out, n, {420.0f, 690.0f, 1130.0f, 1480.0f, 1870.0f, 2630.0f, 3310.0f, 4150.0f}, 0.1f, 0.2f);
     Signal debris(Frames(0.9f), 0.0f);
     Crackle(debris, n, 60.0f, 1500.0f, 6000.0f, 0.5f, false, 0.003f, 0.015f);
     for (size_t i = 0; i < debris.size(); ++i)
