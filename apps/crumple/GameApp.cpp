@@ -5,10 +5,12 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/FrameTimeReport.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/LocalAdvertisingService.h"
 #include "engine/platform/SceneManager.h"
+#include "engine/platform/VolumeSettings.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/QualitySettings.h"
@@ -131,6 +133,7 @@ bool GameApp::AddRenderer(Engine& engine) {
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
+        if (gl_) Application::AttachWindow(&gl_->window());
         backend = std::move(gl);
     }
     if (!backend && options_.headless && options_.screenshot) {
@@ -145,13 +148,6 @@ bool GameApp::AddRenderer(Engine& engine) {
     if (!backend) backend = std::make_unique<HeadlessBackend>();
     engine.AddSystem(std::make_unique<RenderSystem>(std::move(backend)));
     return true;
-}
-
-// Volume settings 0..100 in the key-value store, read every frame so the settings screen applies at once.
-static AudioLevels StoredLevels() {
-    KeyValueStore& store = KeyValueStore::Shared();
-    auto level = [&store](const char* key) { return std::clamp(store.GetInt(key, 100), 0, 100) / 100.0f; };
-    return AudioLevels{level("MasterVolume"), level("EngineVolume"), level("EffectsVolume")};
 }
 
 bool GameApp::AddAudio(Engine& engine) {
@@ -179,7 +175,7 @@ bool GameApp::AddAudio(Engine& engine) {
     }
     if (!backend) backend = std::make_unique<NullAudioBackend>();
     auto* audio = engine.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
-    audio->SetLevelsSource(&StoredLevels);
+    audio->SetLevelsSource([] { return VolumeSettings::Read(KeyValueStore::Shared()); });
     return true;
 }
 
@@ -187,6 +183,7 @@ void GameApp::PumpWindowEvents(Engine& engine) {
     if (!gl_) return;
     InputSystem* input = engine.GetSystem<InputSystem>();
     gl_->window().PollEvents([input](const SDL_Event& e) {
+        Application::HandleSdlEvent(e);
         if (input) input->HandleSdlEvent(e);
     });
 }
@@ -247,6 +244,7 @@ int GameApp::RunFrames(Engine& engine) {
             if (!options_.fpsReport) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         engine.Step(static_cast<float>(dt));
+        if (!fixed) CapFrameRate(frameEnd);
         if (gl_ && options_.fpsReport) gl_->WaitForGpu();
         auto now = std::chrono::steady_clock::now();
         frameTimes_.Add(std::chrono::duration<double>(now - frameEnd).count(),
@@ -261,6 +259,14 @@ int GameApp::RunFrames(Engine& engine) {
         if (!screenshotWritten_) return 1;
     }
     return 0;
+}
+
+void GameApp::CapFrameRate(std::chrono::steady_clock::time_point frameStart) {
+    int fps = Application::targetFrameRate();
+    if (fps <= 0 || options_.fpsReport) return;
+    auto until = frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(1.0 / fps));
+    std::this_thread::sleep_until(until);
 }
 
 bool GameApp::CloseOutputs() {

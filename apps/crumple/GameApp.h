@@ -4,6 +4,7 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/FrameTimeReport.h"
 #include "engine/scene/Object.h"
+#include <chrono>
 #include <memory>
 
 namespace crumple {
@@ -41,6 +42,8 @@ private:
     // was asked for and cannot be made.
     bool AddAudio(Engine& engine);
     void PumpWindowEvents(Engine& engine);
+    // Sleeps out the rest of a frame when the application asks for a frame-rate cap.
+    void CapFrameRate(std::chrono::steady_clock::time_point frameStart);
 
     CommandLine options_;
     GlBackend* gl_ = nullptr; // owned by the render system; null when headless

@@ -91,6 +91,12 @@ AudioSystem::ListenerPose AudioSystem::UpdateListener(float seconds) {
 void AudioSystem::Mix(float seconds) {
     if (levelsSource_) levels_ = levelsSource_();
     candidates_.clear();
+    if (paused_) {
+        AssignVoices(); // none: every voice falls silent, and playbacks resume on fresh voices
+        backend_->Update(voices_);
+        backend_->Advance(seconds);
+        return;
+    }
     ListenerPose listener = UpdateListener(seconds);
     for (AudioSource* source : registry_->sources())
         if (source->isActiveAndEnabled()) CollectSource(*source, listener, seconds);

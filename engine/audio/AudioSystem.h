@@ -43,6 +43,9 @@ public:
 
     // Sources and listeners join when enabled: add this system before loading scenes.
     void AfterLateUpdate() override;
+    // While the game is paused every playback holds where it is and the back-end plays silence.
+    void OnPauseChanged(bool paused) override { paused_ = paused; }
+    bool paused() const { return paused_; }
     // One mix of `seconds` of real time (AfterLateUpdate does this with the frame's unscaled time).
     void Mix(float seconds);
 
@@ -87,6 +90,7 @@ private:
     std::map<std::uint64_t, int> voiceOf_; // playback id -> voice index, from the last mix
     Vector3 lastListenerPosition_;
     bool hasListener_ = false;
+    bool paused_ = false;
     int audible_ = 0;
     int voiced_ = 0;
 };

@@ -5,7 +5,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 namespace crumple {
 namespace {
@@ -19,6 +21,23 @@ constexpr long kMaxRenderFrames = OpenAlBackend::kLoopbackRate;
 // Our axes are left-handed with +Z ahead; OpenAL's listener looks down -Z.
 void SetPosition(ALuint source, Vector3 p) {
     alSource3f(source, AL_POSITION, p.x, p.y, -p.z);
+}
+// Our 22 kHz clips are played at 48 kHz and pitched: a sinc resampler keeps their images out of the top
+// octave, where OpenAL's default linear interpolation leaves them audible. -1: OpenAL's default.
+int BestResampler() {
+    if (!alIsExtensionPresent("AL_SOFT_source_resampler")) return -1;
+    auto name = reinterpret_cast<const ALchar* (*)(ALenum, ALsizei)>(alGetProcAddress("alGetStringiSOFT"));
+    if (!name) return -1;
+    int count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+    int cubic = -1;
+    for (int i = 0; i < count; ++i) {
+        std::string n = name(AL_RESAMPLER_NAME_SOFT, i);
+        for (char& ch : n)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (n.find("sinc") != std::string::npos) return i; // the shortest sinc comes first
+        if (n.find("cubic") != std::string::npos) cubic = i;
+    }
+    return cubic;
 }
 } // namespace
 
@@ -103,11 +122,13 @@ bool OpenAlBackend::CreateSources(std::string& error) {
     const ALfloat orientation[] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
     alListenerfv(AL_ORIENTATION, orientation);
     alGetError();
+    int resampler = BestResampler();
     for (int i = 0; i < kVoices; ++i) {
         ALuint source = 0;
         alGenSources(1, &source);
         if (alGetError() != AL_NO_ERROR) break;
         alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+        if (resampler >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, resampler);
         sources_.push_back(source);
     }
     playing_.assign(sources_.size(), 0);

@@ -13,9 +13,9 @@ struct JointSpring {
     float damper = 0.0f;
     float targetPosition = 0.0f;
     static void Fields(FieldSet<JointSpring>& f) {
-        f.Add("spring", &JointSpring::spring);
-        f.Add("damper", &JointSpring::damper);
-        f.Add("targetPosition", &JointSpring::targetPosition);
+        f.Add("spring", &JointSpring::spring, {0, 1e7});       // N/m (N·m/rad on a hinge)
+        f.Add("damper", &JointSpring::damper, {0, 1e6});       // N·s/m
+        f.Add("targetPosition", &JointSpring::targetPosition); // a hinge angle, or 0..1 of a wheel's travel
     }
 };
 

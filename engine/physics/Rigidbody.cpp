@@ -41,7 +41,12 @@ Rigidbody::~Rigidbody() {
 
 bool Rigidbody::CheckFinite(Vector3 v, const char* what) const {
     if (v.IsFinite()) return true;
-    Log::Error("[{0}] Rigidbody {1} is not finite; ignored", name(), what);
+    if (nonFiniteReported_) {
+        ++nonFiniteRepeats_;
+        return false;
+    }
+    nonFiniteReported_ = true;
+    Log::Error("[{0}] Rigidbody {1} is not finite; ignored (repeats are counted, not logged)", name(), what);
     return false;
 }
 
@@ -56,6 +61,8 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::OnDestroy() {
+    if (nonFiniteRepeats_ > 0)
+        Log::Error("[{0}] Rigidbody ignored {1} more values that were not finite", name(), nonFiniteRepeats_);
     if (!world_) return;
     world_->RemoveBody(this);
     world_->ForgetIgnoredPairs(*this);

@@ -44,17 +44,17 @@ class Rigidbody final : public Component {
     CRUMPLE_COMPONENT(Rigidbody)
 public:
     static void Fields(FieldSet<Rigidbody>& f) {
-        f.AddProperty("mass", &Rigidbody::mass, &Rigidbody::SetMass);
-        f.AddProperty("drag", &Rigidbody::drag, &Rigidbody::SetDrag);
-        f.AddProperty("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag);
+        f.AddProperty("mass", &Rigidbody::mass, &Rigidbody::SetMass, {1e-3, 1e6}); // kg: a marble to a lorry
+        f.AddProperty("drag", &Rigidbody::drag, &Rigidbody::SetDrag, {0, 1000});
+        f.AddProperty("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag, {0, 1000});
         f.AddProperty("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity);
         f.AddProperty("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic);
         f.AddProperty("interpolation", &Rigidbody::interpolation, &Rigidbody::SetInterpolation);
         f.AddProperty("collisionDetectionMode", &Rigidbody::collisionDetectionMode,
                       &Rigidbody::SetCollisionDetectionMode);
         f.AddProperty("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints);
-        f.AddProperty("maxAngularVelocity", &Rigidbody::maxAngularVelocity,
-                      &Rigidbody::SetMaxAngularVelocity);
+        f.AddProperty("maxAngularVelocity", &Rigidbody::maxAngularVelocity, &Rigidbody::SetMaxAngularVelocity,
+                      {0, 1e4}); // rad/s
     }
     Rigidbody() = default;
     Rigidbody(const Rigidbody& other);
@@ -150,6 +150,10 @@ private:
     float sleepThreshold_ = 0.005f;
     Vector3 centerOfMass_;
     bool centerOfMassSet_ = false;
+    // Values refused as not finite after the first, which alone is logged: a bad force is usually applied
+    // every step, and one line per step would drown the log.
+    mutable long nonFiniteRepeats_ = 0;
+    mutable bool nonFiniteReported_ = false;
     Vector3 inertiaTensor_;
     bool inertiaTensorSet_ = false;
     // Velocities given before the body exists in the world (e.g. set right after AddComponent).

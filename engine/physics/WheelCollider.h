@@ -57,14 +57,14 @@ public:
     static void Fields(FieldSet<WheelCollider>& f) {
         f.Base<Collider>();
         f.AddProperty("center", &WheelCollider::center, &WheelCollider::SetCenter);
-        f.AddProperty("radius", &WheelCollider::radius, &WheelCollider::SetRadius);
+        f.AddProperty("radius", &WheelCollider::radius, &WheelCollider::SetRadius, {0.05, 5}); // m
         f.AddProperty("suspensionDistance", &WheelCollider::suspensionDistance,
-                      &WheelCollider::SetSuspensionDistance);
-        f.AddProperty("mass", &WheelCollider::mass, &WheelCollider::SetMass);
+                      &WheelCollider::SetSuspensionDistance, {0, 5});                      // m of travel
+        f.AddProperty("mass", &WheelCollider::mass, &WheelCollider::SetMass, {0.1, 5000}); // kg
         f.AddProperty("wheelDampingRate", &WheelCollider::wheelDampingRate,
-                      &WheelCollider::SetWheelDampingRate);
+                      &WheelCollider::SetWheelDampingRate, {0, 1e4});
         f.AddProperty("forceAppPointDistance", &WheelCollider::forceAppPointDistance,
-                      &WheelCollider::SetForceAppPointDistance);
+                      &WheelCollider::SetForceAppPointDistance, {-5, 5}); // m
         f.AddProperty("suspensionSpring", &WheelCollider::suspensionSpring,
                       &WheelCollider::SetSuspensionSpring);
         f.AddProperty("forwardFriction", &WheelCollider::forwardFriction, &WheelCollider::SetForwardFriction);

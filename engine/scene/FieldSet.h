@@ -2,6 +2,7 @@
 // The authored fields of one type: name, codec (kind and JSON form) and how to reach the value in an
 // owner. `FieldSet<T>` is the typed builder handed to `T::Fields`; `TypeFields` is the type-erased result.
 #include "engine/scene/FieldCodec.h"
+#include <fmt/format.h>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ public:
     void Remap(void* owner, const CloneMap& map) const;
 
     void Add(FieldInfo info);
+    FieldInfo& LastAdded() { return fields_.back(); }
 
     // A whole-value check run after a record of this type is read: an empty string when the value is
     // usable, else what is wrong (the value is then refused and the one in force kept).
@@ -49,6 +51,23 @@ private:
     std::function<std::string(const void* owner)> check_;
 };
 
+// The physically sensible span of an authored number (both ends included). A value outside it is reported
+// with its place and not set, so the constructor's fallback stays: an absurd value in a file can make a
+// body infinitely fast, which is worse than a wrong one.
+struct FieldRange {
+    double min, max;
+};
+
+namespace detail {
+template <typename V> bool InRange(const V& value, FieldRange range, ReadContext& ctx) {
+    double v = static_cast<double>(value);
+    if (v >= range.min && v <= range.max) return true;
+    ctx.Error(fmt::format("{:.6g} is outside the sensible range {:g} to {:g}; the default is kept", v,
+                          range.min, range.max));
+    return false;
+}
+} // namespace detail
+
 template <typename T> class FieldSet {
 public:
     explicit FieldSet(TypeFields& out) : out_(out) {}
@@ -57,6 +76,19 @@ public:
     template <typename M, typename C> void Add(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>, "member of another type");
         AddWith(std::move(name), member, CodecFor<M>());
+    }
+    // A number member that must lie in `range` (see FieldRange).
+    template <typename M, typename C> void Add(std::string name, M C::*member, FieldRange range) {
+        static_assert(std::is_arithmetic_v<M>, "a range needs a number");
+        AddWith(std::move(name), member, CodecFor<M>());
+        out_.LastAdded().readProperty = [member, range](void* owner, const nlohmann::json& j,
+                                                        ReadContext& ctx) {
+            C* self = static_cast<T*>(owner);
+            M value = self->*member;
+            if (!CodecFor<M>().Read(&value, j, ctx) || !detail::InRange(value, range, ctx)) return false;
+            self->*member = value;
+            return true;
+        };
     }
     // An int member that holds one layer index (a layer name or number in JSON).
     template <typename C> void AddLayer(std::string name, int C::*member) {
@@ -93,6 +125,21 @@ public:
             CodecFor<V>().Write(&value, out);
         };
         out_.Add(std::move(info));
+    }
+    // A number property that must lie in `range` (see FieldRange).
+    template <typename C, typename G, typename S>
+    void AddProperty(std::string name, G (C::*getter)() const, void (C::*setter)(S), FieldRange range) {
+        using V = std::decay_t<G>;
+        static_assert(std::is_arithmetic_v<V>, "a range needs a number");
+        AddProperty(std::move(name), getter, setter);
+        out_.LastAdded().readProperty = [getter, setter, range](void* owner, const nlohmann::json& j,
+                                                                ReadContext& ctx) {
+            C* self = static_cast<T*>(owner);
+            V value = (self->*getter)();
+            if (!CodecFor<V>().Read(&value, j, ctx) || !detail::InRange(value, range, ctx)) return false;
+            (self->*setter)(value);
+            return true;
+        };
     }
     // The record's own validation (see TypeFields::SetCheck), e.g. `f.Check(&WheelFrictionCurve::Validate)`.
     void Check(std::string (T::*validate)() const) {

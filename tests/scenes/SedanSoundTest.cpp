@@ -3,6 +3,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenAlBackend.h"
+#include "engine/audio/WavWriter.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
@@ -13,6 +14,7 @@
 #include "tests/scenes/ProvingGround.h"
 #include "tests/support/Spectrum.h"
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace crumple::test {
@@ -40,6 +42,14 @@ public:
         if (!sfx) ADD_FAILURE() << "the sedan has no CarSFX";
     }
     bool ok() const { return sfx != nullptr; }
+    // With CRUMPLE_SOUND_OUT set to a folder, the recording is kept there as NAME.wav to listen to.
+    void Keep(const char* name) const {
+        const char* dir = std::getenv("CRUMPLE_SOUND_OUT");
+        if (!dir || stereo.empty()) return;
+        std::string error;
+        WavWriter out(std::string(dir) + "/" + name + ".wav", OpenAlBackend::kLoopbackRate, 2, error);
+        out.Write(stereo.data(), static_cast<long>(stereo.size() / 2));
+    }
     // Seconds of recording so far.
     double recorded() const { return static_cast<double>(stereo.size() / 2) / kRate; }
     // One-shots of `clip` started on the effects source since the last call.
@@ -61,6 +71,9 @@ TEST(SedanSoundRecording, TheEngineFundamentalFollowsRpmOnAFullThrottleLaunch) {
     SoundGround g(true);
     ASSERT_TRUE(g.ok());
     g.pg.Place({0.0f, 0.5f, 10.0f}, 0.0f);
+    // Back-fire pops at the rev limiter are louder than the engine for a moment; they have tests of their
+    // own.
+    g.pg.car->Engine.ProbabilityBackfire = 0.0f;
     const size_t block = 8192, hop = 4096;
     std::vector<double> rpmAtSample; // rpm per rendered sample frame (the frame's rpm)
     g.pg.control->values.Acceleration = 1.0f;
@@ -76,8 +89,9 @@ TEST(SedanSoundRecording, TheEngineFundamentalFollowsRpmOnAFullThrottleLaunch) {
         for (size_t i = at; i < at + block; ++i)
             mean += rpmAtSample[i];
         rpm.push_back(mean / block);
-        heard.push_back(PeakFrequency(MagnitudeSpectrum(mono, at, block), kRate, block, 30.0, 400.0));
+        heard.push_back(HarmonicPitch(MagnitudeSpectrum(mono, at, block), kRate, block, 30.0, 400.0));
     }
+    g.Keep("launch");
     double r = Correlation(heard, rpm);
     std::printf("[ measured ] engine fundamental vs rpm over %zu blocks: correlation %.3f\n", heard.size(),
                 r);
@@ -103,6 +117,7 @@ TEST(SedanSoundRecording, AWallHitAt50KphSoundsWithin50msOfTheContact) {
     ASSERT_GE(contact, 0.0) << "the car reached the wall";
     g.pg.control->Release();
     g.pg.Step(25);
+    g.Keep("wall_hit");
     // The engine and tyres change slowly from sample to sample; a crash does not. Sample-to-sample
     // differences in 2 ms blocks: the transient is the first block four times above the 200 ms before the
     // contact.
@@ -138,6 +153,7 @@ TEST(SedanSoundRecording, SilenceStaysSilenceWithTheEngineOffAndTheCarStill) {
     g.pg.Step(150); // the stop clip and the dying engine pass
     size_t from = g.stereo.size();
     g.pg.Step(100);
+    g.Keep("engine_off");
     std::vector<float> tail(g.stereo.begin() + from, g.stereo.end());
     double db = RmsDbfs(tail);
     std::printf("[ measured ] engine off, car still: %.1f dBFS\n", db);
@@ -161,7 +177,71 @@ TEST(SedanSound, EngineSourcesAreTheReferenceAndTwoCopies) {
     EXPECT_TRUE(sources[0]->isPlaying());
     EXPECT_FALSE(sources[2]->isPlaying());
     float t = std::clamp(g.sfx->RpmFraction(), 0.0f, 1.0f);
-    EXPECT_NEAR(sources[0]->pitch, 0.5f + t, 1e-4f);
+    EXPECT_NEAR(sources[0]->pitch,
+                g.sfx->MinEnginePitch + (g.sfx->MaxEnginePitch - g.sfx->MinEnginePitch) * t, 1e-4f);
+}
+
+TEST(SedanSound, ALoneEngineClipFollowsTheRevs) {
+    SoundGround g(false);
+    ASSERT_TRUE(g.ok());
+    g.sfx->MediumEngineClip = nullptr;
+    g.sfx->HighEngineClip = nullptr;
+    g.pg.Place({0.0f, 0.5f, 10.0f}, 0.0f);
+    ASSERT_EQ(g.sfx->EngineSources().size(), 1u);
+    EXPECT_EQ(g.sfx->EngineSourcesRanges(), std::vector<float>{1.0f});
+    g.pg.control->values.Acceleration = 1.0f;
+    g.pg.Step(60);
+    float t = std::clamp(g.sfx->RpmFraction(), 0.0f, 1.0f);
+    EXPECT_GT(t, 0.2f);
+    EXPECT_NEAR(g.sfx->EngineSources()[0]->pitch,
+                g.sfx->MinEnginePitch + (g.sfx->MaxEnginePitch - g.sfx->MinEnginePitch) * t, 1e-4f);
+}
+
+TEST(SedanSound, AStoppedEngineGlidesDownAndSaysSoOnce) {
+    SoundGround g(false);
+    ASSERT_TRUE(g.ok());
+    g.pg.Place({0.0f, 0.5f, 10.0f}, 0.0f);
+    const auto& sources = g.sfx->EngineSources();
+    ASSERT_EQ(sources.size(), 3u);
+    g.pg.car->StopEngine();
+    EXPECT_EQ(g.NewShots(g.sfx->StopEngineClip), 1);
+    float last = sources[0]->pitch;
+    for (int i = 0; i < 50; ++i) {
+        g.pg.Step();
+        float now = sources[0]->pitch;
+        EXPECT_LE(std::fabs(now - last), 0.02f + 1e-5f)
+            << "at most one pitch unit per second (frame " << i << ")";
+        last = now;
+        EXPECT_FALSE(sources[1]->isPlaying() || sources[2]->isPlaying()) << "only the first band sounds";
+    }
+    float target =
+        g.sfx->MinEnginePitch * std::clamp(g.pg.car->EngineRPM() / g.pg.car->Engine.MinRPM, 0.0f, 1.0f);
+    EXPECT_NEAR(last, target, 1e-5f) << "reached within a second";
+    EXPECT_EQ(g.NewShots(g.sfx->StopEngineClip), 0);
+}
+
+TEST(SedanSound, SuspensionKnocksWaitForTheCarToSettleThenFollowHardDrops) {
+    SoundGround g(false);
+    ASSERT_TRUE(g.ok());
+    auto knocks = [&] {
+        return g.NewShots(g.sfx->LowSuspensionClip) + g.NewShots(g.sfx->MediumSuspensionClip) +
+               g.NewShots(g.sfx->HighSuspensionClip);
+    };
+    // The car drops onto its wheels as the level starts: quiet for the first half second.
+    g.pg.car->RB()->SetPosition(g.pg.position() + Vector3{0.0f, 0.4f, 0.0f});
+    for (int i = 0; i < 24; ++i) {
+        g.pg.Step();
+        EXPECT_EQ(knocks(), 0) << "frame " << i;
+    }
+    g.pg.Place({0.0f, 0.5f, 10.0f}, 0.0f);
+    knocks();
+    g.pg.body()->SetPosition(g.pg.position() + Vector3{0.0f, 0.6f, 0.0f});
+    int heard = 0;
+    for (int i = 0; i < 50; ++i) {
+        g.pg.Step();
+        heard += knocks();
+    }
+    EXPECT_GE(heard, 1) << "a 0.6 m drop knocks";
 }
 
 TEST(SedanSound, EachSurfaceRollsWithItsOwnClip) {

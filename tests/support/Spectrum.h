@@ -59,6 +59,32 @@ inline double PeakFrequency(const std::vector<double>& mag, double rate, size_t 
     return (static_cast<double>(best) + shift) * rate / static_cast<double>(size);
 }
 
+// The fundamental (Hz) of the strongest harmonic series with its first partial between `low` and `high`:
+// each candidate scores the sum of its first `harmonics` partials weighted 1/k, so a lone loud tone (a thump,
+// a pop) does not pass for the pitch of a harmonic sound. Refined like PeakFrequency.
+inline double HarmonicPitch(const std::vector<double>& mag, double rate, size_t size, double low, double high,
+                            int harmonics = 5) {
+    auto at = [&](double bin) {
+        size_t i = static_cast<size_t>(bin + 0.5);
+        if (i + 1 >= mag.size()) return 0.0;
+        return std::max({mag[i - 1], mag[i], mag[i + 1]});
+    };
+    size_t a = std::max<size_t>(2, static_cast<size_t>(low * size / rate));
+    size_t b = std::min(mag.size() - 2, static_cast<size_t>(high * size / rate));
+    size_t best = a;
+    double bestScore = -1.0;
+    for (size_t f = a; f <= b; ++f) {
+        double score = 0.0;
+        for (int k = 1; k <= harmonics; ++k)
+            score +=
+                at(static_cast<double>(f) * k) / k; // 1/k: half the pitch must not win on shared partials
+        if (score > bestScore) bestScore = score, best = f;
+    }
+    double l = mag[best - 1], c = mag[best], r = mag[best + 1];
+    double shift = (l - 2 * c + r) != 0.0 ? std::clamp(0.5 * (l - r) / (l - 2 * c + r), -0.5, 0.5) : 0.0;
+    return (static_cast<double>(best) + shift) * rate / static_cast<double>(size);
+}
+
 inline double RmsDbfs(const std::vector<float>& s, size_t from = 0, size_t to = ~size_t(0)) {
     to = std::min(to, s.size());
     if (to <= from) return -200.0;

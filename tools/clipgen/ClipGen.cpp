@@ -51,7 +51,9 @@ template <typename... Filters> Signal NoiseLoop(Noise& n, float seconds, Filters
 
 // Engine loop: the harmonics of the firing frequency `firingHz` (an even whole number, so every partial,
 // the half-order one too, completes whole cycles in the one-second loop), a rasp of combustion noise
-// pulsed at the firing rate, and intake roar. `brightness` lifts the upper harmonics of the higher bands.
+// pulsed at the firing rate, and intake roar. The three rev bands share the firing frequency (the car plays
+// them at one pitch) and differ in timbre: `brightness` lifts the upper harmonics and the rasp and thins
+// the half-order rumble.
 Signal EngineLoop(Noise& n, float firingHz, float brightness) {
     const float seconds = 1.0f;
     int frames = Frames(seconds);
@@ -71,7 +73,7 @@ Signal EngineLoop(Noise& n, float firingHz, float brightness) {
         for (size_t k = 0; k < amp.size(); ++k)
             s += amp[k] * std::sin(2.0f * kPi * firingHz * static_cast<float>(k + 1) * t + phase[k]);
         // Uneven cylinders: a weak component at half the firing rate.
-        s += 0.12f * std::sin(kPi * firingHz * t + halfPhase);
+        s += (0.25f - 0.18f * brightness) * std::sin(kPi * firingHz * t + halfPhase);
         float pulse = std::pow(0.5f + 0.5f * std::cos(2.0f * kPi * firingHz * t), 4.0f);
         out[i] = s + rasp[i] * pulse * (1.5f + 2.0f * brightness) + roar[i] * 0.8f;
     }
@@ -174,7 +176,8 @@ Signal HardImpact(Noise& n) {
         out[i] = 1.2f * hp(n.White()) * Decay(t, 0.18f, 0.0005f) +
                  std::sin(2.0f * kPi * 58.0f * t) * Decay(t, 0.15f, 0.001f);
     }
-    Ring(out, n, {420.0f, 1130.0f, 1870.0f, 2630.0f, 3310.0f}, 0.35f, 0.25f);
+    // Bent sheet metal rings briefly; a long ring would sound like a bell.
+    Ring(out, n, {420.0f, 690.0f, 1130.0f, 1480.0f, 1870.0f, 2630.0f, 3310.0f, 4150.0f}, 0.1f, 0.2f);
     Signal debris(Frames(0.9f), 0.0f);
     Crackle(debris, n, 60.0f, 1500.0f, 6000.0f, 0.5f, false, 0.003f, 0.015f);
     for (size_t i = 0; i < debris.size(); ++i)
@@ -320,14 +323,14 @@ Signal EngineStart(Noise& n) {
                   0.6f * bp(n.White())) *
                  (0.3f + 0.7f * stroke) * 0.6f;
     }
-    Sweep(out, crank, static_cast<int>(out.size()), 30.0f, 90.0f, 1.0f, 0.0f);
+    Sweep(out, crank, static_cast<int>(out.size()), 25.0f, 55.0f, 1.0f, 0.0f); // catching, settling to idle
     Scale(out, kShotPeak);
     return out;
 }
 
 Signal EngineStop(Noise& n) {
     Signal out(Frames(0.8f), 0.0f);
-    Sweep(out, 0, Frames(0.65f), 84.0f, 15.0f, 1.0f, 0.0f);
+    Sweep(out, 0, Frames(0.65f), 45.0f, 10.0f, 1.0f, 0.0f); // from idle down to a standstill
     Signal clunk = Knock(n, 60.0f, 0.05f, 0.5f, 0.0f);
     Mix(out, clunk, 0.4f, Frames(0.6f));
     Scale(out, kShotPeak);
@@ -340,12 +343,12 @@ struct Recipe {
 };
 
 std::vector<Recipe> Recipes() {
-    // Firing rates chosen so that, with the engine sources' pitch range, each band sounds at the real
-    // firing rate of a four-cylinder engine in the middle of its band.
+    // 144 Hz firing: played at the sedan's engine pitches 0.3 .. 1.6 it spans 43 .. 230 Hz, a four-cylinder's
+    // firing rate from idle to the red line.
     return {
-        {"engine_low", [](Noise& n) { return EngineLoop(n, 84.0f, 0.0f); }},
-        {"engine_medium", [](Noise& n) { return EngineLoop(n, 124.0f, 0.4f); }},
-        {"engine_high", [](Noise& n) { return EngineLoop(n, 148.0f, 0.8f); }},
+        {"engine_low", [](Noise& n) { return EngineLoop(n, 144.0f, 0.0f); }},
+        {"engine_medium", [](Noise& n) { return EngineLoop(n, 144.0f, 0.45f); }},
+        {"engine_high", [](Noise& n) { return EngineLoop(n, 144.0f, 0.9f); }},
         {"engine_start", EngineStart},
         {"engine_stop", EngineStop},
         {"tyre_roll_asphalt", [](Noise& n) { return TyreRoll(n, 500.0f, 1800.0f, 0.15f, 0.0f, 0.0f); }},

@@ -77,48 +77,69 @@ void CarStateUI::Awake() {
 
 void CarStateUI::Update() {
     if (!IsInitialized()) return;
-    UpdateSpeed();
-    if (!Car()) return;
-    UpdateGear();
-    UpdateTachometer();
-    UpdateRpmColors();
-    UpdateTurbo();
-    UpdateBoost();
-    UpdateIcons();
+    Show(Read(*Vehicle(), Car()), Time::deltaTime());
 }
 
-void CarStateUI::UpdateSpeed() {
+CarStateUI::Readings CarStateUI::Read(const VehicleController& vehicle, const CarController* car) {
+    Readings r;
+    r.speedInHour = vehicle.SpeedInHour();
+    if (!car) return r;
+    r.isCar = true;
+    r.inChangeGear = car->InChangeGear();
+    r.gear = car->CurrentGear();
+    r.engineRpm = car->EngineRPM();
+    r.maxRpm = car->MaxRPM();
+    r.cutOffRpm = car->Engine.CutOffRPM;
+    r.enableTurbo = car->Engine.EnableTurbo;
+    r.enableBoost = car->Engine.EnableBoost;
+    r.turbo = car->CurrentTurbo();
+    r.boost = car->BoostAmount();
+    r.boostCapacity = car->Engine.BoostAmount;
+    r.handBrake = car->InHandBrake();
+    r.abs = car->ABSIsActive();
+    r.tcsCutting = car->Steer.TCS > 0.0f && car->TCSMultiplayer() < 1.0f;
+    return r;
+}
+
+void CarStateUI::Show(const Readings& r, float dt) {
+    UpdateSpeed(r, dt);
+    if (!r.isCar) return;
+    UpdateGear(r);
+    UpdateTachometer(r, dt);
+    UpdateRpmColors(r);
+    UpdateTurbo(r);
+    UpdateBoost(r);
+    UpdateIcons(r, dt);
+}
+
+void CarStateUI::UpdateSpeed(const Readings& r, float dt) {
     // The unit follows a change made on the settings screen, so it always matches the number.
     if (MeasurementUnits) MeasurementUnits->text = UnitLabel(GameSettings::CurrentMeasurementSystem());
     if (_UpdateSpeedTimer <= 0.0f) {
-        if (CurrentSpeedText)
-            CurrentSpeedText->text = std::to_string(MathExtentions::ToInt(Vehicle()->SpeedInHour()));
+        if (CurrentSpeedText) CurrentSpeedText->text = std::to_string(MathExtentions::ToInt(r.speedInHour));
         _UpdateSpeedTimer = UpdateSpeedTime;
     } else {
-        _UpdateSpeedTimer -= Time::deltaTime();
+        _UpdateSpeedTimer -= dt;
     }
 }
 
-void CarStateUI::UpdateGear() {
-    CarController* car = Car();
-    if (car->InChangeGear()) {
+void CarStateUI::UpdateGear(const Readings& r) {
+    if (r.inChangeGear) {
         if (_CurrentGear != 0) {
             _CurrentGear = 0;
             if (CurrentGearText) CurrentGearText->text = NeutralGear;
         }
         return;
     }
-    int gear = car->CurrentGear();
-    if (gear == _CurrentGear) return;
-    _CurrentGear = gear;
+    if (r.gear == _CurrentGear) return;
+    _CurrentGear = r.gear;
     if (!CurrentGearText) return;
-    CurrentGearText->text = gear < 0 ? RearGear : gear == 0 ? NeutralGear : std::to_string(gear);
+    CurrentGearText->text = r.gear < 0 ? RearGear : r.gear == 0 ? NeutralGear : std::to_string(r.gear);
 }
 
-void CarStateUI::UpdateTachometer() {
-    CarController* car = Car();
-    float ratio = car->MaxRPM() > 0.0f ? car->EngineRPM() / car->MaxRPM() : 0.0f;
-    _RPMPercent += (ratio - _RPMPercent) * Mathf::Clamp(Time::deltaTime() * RpmSmoothing, 0.0f, 1.0f);
+void CarStateUI::UpdateTachometer(const Readings& r, float dt) {
+    float ratio = r.maxRpm > 0.0f ? r.engineRpm / r.maxRpm : 0.0f;
+    _RPMPercent += (ratio - _RPMPercent) * Mathf::Clamp(dt * RpmSmoothing, 0.0f, 1.0f);
     float p = Mathf::Clamp(_RPMPercent, 0.0f, 1.0f);
     if (ArrowRotateTransform)
         ArrowRotateTransform->SetLocalRotation(
@@ -132,8 +153,8 @@ RpmState CarStateUI::StateFor(float engineRpm, float cutOffRpm) {
     return RpmState::Low;
 }
 
-void CarStateUI::UpdateRpmColors() {
-    RpmState state = StateFor(Car()->EngineRPM(), Car()->Engine.CutOffRPM);
+void CarStateUI::UpdateRpmColors(const Readings& r) {
+    RpmState state = StateFor(r.engineRpm, r.cutOffRpm);
     if (state == _CurrentRpmState) return;
     _CurrentRpmState = state;
     if (_SetColorCoroutine) StopRoutine(_SetColorCoroutine);
@@ -160,31 +181,27 @@ Routine CarStateUI::SetColorRoutine(Color target) {
     _SetColorCoroutine = {};
 }
 
-void CarStateUI::UpdateTurbo() {
-    if (!Car()->Engine.EnableTurbo || !TurboArrowTransform) return;
-    float t = Mathf::Clamp(Car()->CurrentTurbo(), 0.0f, 1.0f);
+void CarStateUI::UpdateTurbo(const Readings& r) {
+    if (!r.enableTurbo || !TurboArrowTransform) return;
+    float t = Mathf::Clamp(r.turbo, 0.0f, 1.0f);
     TurboArrowTransform->SetLocalRotation(
         Quaternion::Euler(0, 0, ZeroTurboAngle + (MaxTurboAngle - ZeroTurboAngle) * t));
 }
 
-void CarStateUI::UpdateBoost() {
-    CarController* car = Car();
-    if (!car->Engine.EnableBoost || !BoostFillImage) return;
-    float capacity = car->Engine.BoostAmount;
-    float reserve = capacity > 0.0f ? Mathf::Clamp(car->BoostAmount() / capacity, 0.0f, 1.0f) : 0.0f;
+void CarStateUI::UpdateBoost(const Readings& r) {
+    if (!r.enableBoost || !BoostFillImage) return;
+    float reserve = r.boostCapacity > 0.0f ? Mathf::Clamp(r.boost / r.boostCapacity, 0.0f, 1.0f) : 0.0f;
     BoostFillImage->fillAmount = ZeroBoostFillAmount + (MaxBoostFillAmount - ZeroBoostFillAmount) * reserve;
 }
 
-void CarStateUI::UpdateIcons() {
-    CarController* car = Car();
-    auto show = [](Image* icon, bool on) {
+void CarStateUI::UpdateIcons(const Readings& r, float dt) {
+    auto show = [dt](Image* icon, bool on) {
         if (!icon) return;
-        icon->color.a =
-            on ? 1.0f : Mathf::MoveTowards(icon->color.a, 0.0f, IconFadeSpeed * Time::deltaTime());
+        icon->color.a = on ? 1.0f : Mathf::MoveTowards(icon->color.a, 0.0f, IconFadeSpeed * dt);
     };
-    show(HandbrakeIcon.get(), car->InHandBrake());
-    show(ABSIcon.get(), car->ABSIsActive());
-    show(TCSIcon.get(), car->Steer.TCS > 0.0f && car->TCSMultiplayer() < 1.0f);
+    show(HandbrakeIcon.get(), r.handBrake);
+    show(ABSIcon.get(), r.abs);
+    show(TCSIcon.get(), r.tcsCutting);
 }
 
 bool CarStateUI::Initialize(VehicleController* vehicle) {

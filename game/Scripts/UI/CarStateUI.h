@@ -75,6 +75,21 @@ public:
 
     void OnChangeHealthPart(DamageableObject* part, Image* image);
 
+    // What the dashboard shows of a car in one frame.
+    struct Readings {
+        float speedInHour = 0;
+        bool isCar = false;
+        bool inChangeGear = false;
+        int gear = 0;
+        float engineRpm = 0, maxRpm = 0, cutOffRpm = 0;
+        bool enableTurbo = false, enableBoost = false;
+        float turbo = 0, boost = 0, boostCapacity = 0;
+        bool handBrake = false, abs = false, tcsCutting = false;
+    };
+    static Readings Read(const VehicleController& vehicle, const CarController* car);
+    // One frame of the dashboard for these readings (what Update does with the bound car's).
+    void Show(const Readings& r, float dt);
+
     // ---- State (read by tests) ----
     int CurrentGear() const { return _CurrentGear; }
     float RPMPercent() const { return _RPMPercent; }
@@ -88,13 +103,13 @@ public:
     Color HealthColor(float healthPercent) const;
 
 private:
-    void UpdateSpeed();
-    void UpdateGear();
-    void UpdateTachometer();
-    void UpdateRpmColors();
-    void UpdateTurbo();
-    void UpdateBoost();
-    void UpdateIcons();
+    void UpdateSpeed(const Readings& r, float dt);
+    void UpdateGear(const Readings& r);
+    void UpdateTachometer(const Readings& r, float dt);
+    void UpdateRpmColors(const Readings& r);
+    void UpdateTurbo(const Readings& r);
+    void UpdateBoost(const Readings& r);
+    void UpdateIcons(const Readings& r, float dt);
     void CreateWheelIcons();
     void SubscribeHealth(DamageableObject* part, Image* image);
     void ApplySplitScreenLayout();

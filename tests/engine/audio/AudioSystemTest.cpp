@@ -126,6 +126,28 @@ TEST(AudioPlayback, OnceEndsLoopWrapsAndZeroPitchHolds) {
     EXPECT_EQ(VoiceOf(f.null(), clip) != nullptr, true) << "the loop still has a voice";
 }
 
+TEST(AudioPlayback, APauseHoldsEveryPlaybackInSilence) {
+    AudioFixture f;
+    auto clip = SineClip(440.0f, 1.0f);
+    AudioSource* s = f.Source({}, clip);
+    s->Play();
+    f.Step(6);
+    float before = s->time();
+    f.engine.SetPaused(true);
+    AudioSource::PlayClipAtPoint(clip, {0.0f, 0.0f, 1.0f});
+    f.Step(30);
+    EXPECT_EQ(f.audio->voicedCount(), 0);
+    EXPECT_EQ(VoiceOf(f.null(), clip), nullptr);
+    EXPECT_FLOAT_EQ(s->time(), before);
+    EXPECT_TRUE(s->isPlaying());
+    f.engine.SetPaused(false);
+    f.Step();
+    EXPECT_EQ(f.audio->voicedCount(), 2) << "the loop and the clip played at a point while paused";
+    const VoiceParams* v = VoiceOf(f.null(), clip);
+    ASSERT_NE(v, nullptr);
+    EXPECT_GT(s->time(), before);
+}
+
 TEST(AudioPlayback, OneShotsLayerAndStopEndsThemAll) {
     AudioFixture f;
     auto loopClip = SineClip(100.0f, 1.0f), shot = SineClip(2000.0f, 0.1f);

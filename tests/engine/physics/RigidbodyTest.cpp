@@ -138,7 +138,15 @@ TEST_F(RigidbodyTest, NonFiniteInputIsRefusedAndLogged) {
     EXPECT_TRUE(o->transform()->position().IsFinite());
     EXPECT_TRUE(rb->velocity().IsFinite());
     EXPECT_EQ(rb->mass(), 1.0f);
-    EXPECT_EQ(log.Count(LogLevel::Error), 4);
+    // The first value that is not finite is logged, the repeats only counted (a bad force comes every
+    // step); the mass has its own message. The count is told once, when the body goes.
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    for (int i = 0; i < 100; ++i)
+        rb->AddForce(Vector3(nan, 0, 0));
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    DestroyImmediate(o);
+    EXPECT_TRUE(
+        log.Contains("[Box] Rigidbody ignored 102 more values that were not finite", LogLevel::Error));
 }
 
 TEST_F(RigidbodyTest, ReparentedCollidersJoinAndLeaveBodies) {

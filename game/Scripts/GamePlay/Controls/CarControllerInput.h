@@ -64,6 +64,10 @@ public:
     std::string MouseX = "Mouse X";
     std::string MouseY = "Mouse Y";
 
+    // Game pads chosen for each player in the menu (0 = none); kept for split screen, which never starts.
+    static inline int GamepadP1no = 0;
+    static inline int GamepadP2no = 0;
+
     // ---- Events ----
     Action<> OnChangeViewAction; // the camera subscribes its next-preset operation
     Action<> OnDestroyAction;

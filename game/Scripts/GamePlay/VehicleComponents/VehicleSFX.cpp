@@ -113,10 +113,14 @@ void VehicleSFX::OnDestroy() {
         if (sound->Source) sound->Source->Stop();
     for (auto& [clip, data] : run_.FrictionSounds)
         if (data.Source) data.Source->Stop();
-    // Panes may outlive this component (a detached door); they must not call into it.
-    if (_Vehicle)
-        for (GlassDO* glass : _Vehicle->GetComponentsInChildren<GlassDO>(true))
+    // The vehicle and its panes may outlive this component (a sound object removed, a detached door):
+    // their events must not call into it.
+    if (VehicleController* vehicle = _Vehicle.get()) {
+        vehicle->CollisionAction.RemoveOwner(this);
+        vehicle->CollisionStayAction.RemoveOwner(this);
+        for (GlassDO* glass : vehicle->GetComponentsInChildren<GlassDO>(true))
             glass->GlassShardsAction.RemoveOwner(this);
+    }
 }
 
 // ---- per frame and step ----------------------------------------------------------------------------

@@ -64,7 +64,9 @@ protected:
     // False when set-up failed (no vehicle); subclasses stop their own set-up then.
     bool SetUp();
     void UpdateWheelEffects();
-    static void EmitOne(ParticleSystem& effect);
+    // One particle from the effect's own settings (exhaust, flames), within the quality's share.
+    void EmitOne(ParticleSystem& effect);
+    bool TakeEmission();
 
     Ref<VehicleController> _Vehicle;
 
@@ -85,6 +87,7 @@ private:
     Ref<Transform> _ParentForEffects;
     float LastCollisionTime = 0.0f;
     bool _SetUpDone = false;
+    float EmissionBudget = 0.0f;
 };
 
 } // namespace crumple

@@ -383,12 +383,12 @@ void Wheel::Fields(FieldSet<Wheel>& f) {
     f.Base<MoveableDO>();
     f.Add("SteerPercent", &Wheel::SteerPercent);
     f.Add("DriveWheel", &Wheel::DriveWheel);
-    f.Add("MaxBrakeTorque", &Wheel::MaxBrakeTorque);
+    f.Add("MaxBrakeTorque", &Wheel::MaxBrakeTorque, {0, 1e6}); // N·m
     f.Add("HandBrakeWheel", &Wheel::HandBrakeWheel);
     f.Add("WheelView", &Wheel::WheelView);
     f.Add("WheelHub", &Wheel::WheelHub);
     f.Add("MaxVisualDamageAngle", &Wheel::MaxVisualDamageAngle);
-    f.Add("AntiRollBar", &Wheel::AntiRollBar);
+    f.Add("AntiRollBar", &Wheel::AntiRollBar, {0, 1e7}); // N per unit of travel difference
     f.Add("AntiRollWheel", &Wheel::AntiRollWheel);
     f.Add("MaxSuspensionWheelAngle", &Wheel::MaxSuspensionWheelAngle);
     f.Add("DependentSuspension", &Wheel::DependentSuspension);

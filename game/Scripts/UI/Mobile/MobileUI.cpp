@@ -1,4 +1,5 @@
 #include "game/Scripts/UI/Mobile/MobileUI.h"
+#include "engine/platform/AdvertisingService.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/FieldRegistry.h"
@@ -47,6 +48,7 @@ void MobileUI::Awake() {
 }
 
 void MobileUI::Start() {
+    AdvertisingService::Get().Initialize();
     if (!gameObject()->activeInHierarchy()) return;
     if (!PlayerController) PlayerController = GetComponentInParent<crumple::PlayerController>(true);
     if (SelectNextControl) SelectNextControl->onClick.Add(this, &MobileUI::OnSelectNextControl);
@@ -72,10 +74,14 @@ void MobileUI::BindButtons() {
     onInput(ResetCarBtn, &CarControllerInput::ResetCar);
     onInput(ChangeViewBtn, &CarControllerInput::ChangeView);
     onInput(RestoreCarBtn, &CarControllerInput::RestoreCar);
-    if (RestartSceneBtn)
+    if (RestartSceneBtn) {
+        // A level whose panel offers a restart opens with an advert break.
+        AdvertisingService& ads = AdvertisingService::Get();
+        if (ads.IsInterstitialAvailable()) ads.ShowInterstitial();
         RestartSceneBtn->onClick.Add([]() {
             if (auto* game = GameController::Instance()) game->RestartScene();
         });
+    }
     if (SetNextCarBtn)
         SetNextCarBtn->onClick.Add([]() {
             if (auto* game = GameController::Instance()) game->SetNextCar();

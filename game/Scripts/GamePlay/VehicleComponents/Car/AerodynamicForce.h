@@ -23,9 +23,9 @@ public:
     Vector3 ForceAt(float speed) const;
 
     static void Fields(FieldSet<AerodynamicForce>& f) {
-        f.Add("MaxForvardForce", &AerodynamicForce::MaxForvardForce);
-        f.Add("MaxUpForce", &AerodynamicForce::MaxUpForce);
-        f.Add("MaxSpeed", &AerodynamicForce::MaxSpeed);
+        f.Add("MaxForvardForce", &AerodynamicForce::MaxForvardForce, {-1e6, 1e6}); // N
+        f.Add("MaxUpForce", &AerodynamicForce::MaxUpForce, {-1e6, 1e6});           // N
+        f.Add("MaxSpeed", &AerodynamicForce::MaxSpeed, {0, 1000});                 // m/s
     }
 };
 

@@ -43,6 +43,7 @@ public:
     const std::vector<Ref<AudioSource>>& EngineSources() const { return run_.EngineSources; }
 
     void Setup() override;
+    void OnDestroy() override;
 
     void StartEngine(float startDellay);
     void StopEngine();

@@ -33,7 +33,7 @@ public:
 
 private:
     Routine OnStartEngineCoroutine(float startEngineDellay);
-    static void EmitEach(const std::vector<Ref<ParticleSystem>>& effects);
+    void EmitEach(const std::vector<Ref<ParticleSystem>>& effects);
 
     Ref<CarController> _Car;
 };

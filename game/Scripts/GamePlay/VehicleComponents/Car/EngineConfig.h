@@ -27,23 +27,23 @@ struct EngineConfig {
     float RPMToNextGear = 6500.0f;
     float RPMToPrevGearDiff = 500.0f;
     static void Fields(FieldSet<EngineConfig>& f) {
-        f.Add("MaxMotorTorque", &EngineConfig::MaxMotorTorque);
+        f.Add("MaxMotorTorque", &EngineConfig::MaxMotorTorque, {0, 1e5}); // N·m
         f.Add("MotorTorqueFromRpmCurve", &EngineConfig::MotorTorqueFromRpmCurve);
-        f.Add("MaxRPM", &EngineConfig::MaxRPM);
-        f.Add("MinRPM", &EngineConfig::MinRPM);
+        f.Add("MaxRPM", &EngineConfig::MaxRPM, {100, 30000});
+        f.Add("MinRPM", &EngineConfig::MinRPM, {0, 30000});
         f.Add("RPMEngineToRPMWheelsFast", &EngineConfig::RPMEngineToRPMWheelsFast);
         f.Add("RPMEngineToRPMWheelsSlow", &EngineConfig::RPMEngineToRPMWheelsSlow);
-        f.Add("SpeedLimit", &EngineConfig::SpeedLimit);
-        f.Add("CutOffRPM", &EngineConfig::CutOffRPM);
+        f.Add("SpeedLimit", &EngineConfig::SpeedLimit, {0, 1000}); // m/s
+        f.Add("CutOffRPM", &EngineConfig::CutOffRPM, {0, 30000});
         f.Add("TargetCutOffRPM", &EngineConfig::TargetCutOffRPM);
         f.Add("CutOffTime", &EngineConfig::CutOffTime);
         f.Add("EnableTurbo", &EngineConfig::EnableTurbo);
         f.Add("TurboIncreaseSpeed", &EngineConfig::TurboIncreaseSpeed);
         f.Add("TurboDecreaseSpeed", &EngineConfig::TurboDecreaseSpeed);
-        f.Add("TurboAdditionalTorque", &EngineConfig::TurboAdditionalTorque);
+        f.Add("TurboAdditionalTorque", &EngineConfig::TurboAdditionalTorque, {0, 100});
         f.Add("EnableBoost", &EngineConfig::EnableBoost);
         f.Add("BoostAmount", &EngineConfig::BoostAmount);
-        f.Add("BoostAdditionalPower", &EngineConfig::BoostAdditionalPower);
+        f.Add("BoostAdditionalPower", &EngineConfig::BoostAdditionalPower, {0, 100});
         f.Add("ProbabilityBackfire", &EngineConfig::ProbabilityBackfire);
         f.Add("RPMToNextGear", &EngineConfig::RPMToNextGear);
         f.Add("RPMToPrevGearDiff", &EngineConfig::RPMToPrevGearDiff);

@@ -1,0 +1,46 @@
+#pragma once
+// What the game asks of the application around it: the frame-rate cap, whether the window has the
+// focus, the display mode (size, fullscreen, vsync) and the mouse cursor's lock. The game executable
+// attaches its window and applies changes as they are made; without a window (headless, tests) the
+// values are kept and reported, nothing else happens.
+#include "engine/core/Action.h"
+
+union SDL_Event;
+
+namespace crumple {
+
+class Window;
+
+enum class CursorLockMode { None, Locked, Confined };
+
+struct DisplayMode {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool operator==(const DisplayMode&) const = default;
+};
+
+class Application {
+public:
+    // Frames per second the loop aims at; -1 runs as fast as the display allows (vsync).
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+
+    static bool isFocused();
+    static Action<bool>& OnFocusChanged(); // raised with the new state
+
+    static DisplayMode displayMode();
+    // Resizes the window, switches fullscreen and vsync at once when a window is attached.
+    static void SetDisplayMode(const DisplayMode& mode);
+
+    static CursorLockMode cursorLockState();
+    static void SetCursorLockState(CursorLockMode mode);
+
+    // The executable's side: the window to apply changes to (null detaches), and its events.
+    static void AttachWindow(Window* window);
+    static void HandleSdlEvent(const SDL_Event& event);
+    // Tests and headless runs: as if the window gained or lost the focus.
+    static void SetFocused(bool focused);
+};
+
+} // namespace crumple
