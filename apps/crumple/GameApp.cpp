@@ -10,6 +10,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/LocalAdvertisingService.h"
 #include "engine/platform/SceneManager.h"
+#include "engine/platform/UserBindings.h"
 #include "engine/platform/VolumeSettings.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
@@ -102,8 +103,9 @@ void GameApp::ApplyQuality() {
 }
 
 bool GameApp::AddSystems(Engine& engine) {
-    engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
+    auto* input = engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
+    UserBindings::ApplySaved(*input);               // the player's remapped keys over the file's
     engine.AddSystem(std::make_unique<UISystem>()); // after input: its events read this frame's pointers
     engine.AddSystem(std::make_unique<PhysicsWorld>());
     engine.AddSystem(std::make_unique<LocalAdvertisingService>());
@@ -133,7 +135,7 @@ bool GameApp::AddRenderer(Engine& engine) {
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
-        if (gl_) Application::AttachWindow(&gl_->window());
+        if (gl_) Application::AttachWindow(&gl_->window(), !window.hidden);
         backend = std::move(gl);
     }
     if (!backend && options_.headless && options_.screenshot) {
