@@ -235,9 +235,17 @@ int GameApp::RunFrames(Engine& engine) {
         if (options_.seconds && engine.time().time >= *options_.seconds) break;
         PumpWindowEvents(engine);
         if (gl_ && gl_->window().shouldClose()) break;
-        // Only the last frame is read back for the screenshot (every frame when --seconds decides the end).
-        if (gl_ && options_.screenshot)
-            gl_->SetCaptureFrames(options_.seconds.has_value() || (frames >= 0 && n == frames - 1));
+        // Only the last frame is drawn and read back for the screenshot. When --seconds decides the end, with
+        // fixed frames the last ones can be told in advance (a step of slack for the time scale); otherwise
+        // every frame is kept.
+        if (gl_ && options_.screenshot) {
+            bool last = frames >= 0 && n == frames - 1;
+            if (options_.seconds) {
+                double ahead = 2.0 * frame * std::max(1.0, static_cast<double>(engine.time().timeScale));
+                last = last || !fixed || engine.time().time + ahead >= *options_.seconds;
+            }
+            gl_->SetCaptureFrames(last);
+        }
         double dt = frame;
         if (!fixed) {
             auto now = std::chrono::steady_clock::now();
@@ -283,7 +291,17 @@ bool GameApp::CloseOutputs() {
 }
 
 void GameApp::Finish(Engine& engine) {
-    if (options_.fpsReport) std::printf("%s\n", frameTimes_.Line().c_str());
+    if (options_.fpsReport) {
+        std::printf("%s\n", frameTimes_.Line().c_str());
+        if (gl_) {
+            const GlBackend::Stats& s = gl_->lastStats();
+            std::printf(
+                "last frame: %d draw calls, %d triangles, %d objects in instanced runs, %d left out by "
+                "distance, quality %s\n",
+                s.drawCalls, s.triangles, s.instancedDraws, s.culledByDistance,
+                QualitySettings::current().name.c_str());
+        }
+    }
     if (!options_.demo) return;
     std::printf("demo: ran %ld frames, %.2f s of game time on \"%s\"\n", engine.time().frameCount,
                 engine.time().time, engine.activeScene().name().c_str());
