@@ -628,6 +628,9 @@ void GlBackend::SetMaterial(const Draw& d) {
     glUniform1i(lit_.Uniform("uUnlit"), m.unlit ? 1 : 0);
     glUniform1i(lit_.Uniform("uReceiveShadow"), d.renderer->receiveShadows ? 1 : 0);
     glUniform1i(lit_.Uniform("uHasTex"), m.mainTexture ? 1 : 0);
+    bool scaleOk = std::isfinite(m.mainTextureScale.x) && std::isfinite(m.mainTextureScale.y);
+    glUniform2f(lit_.Uniform("uTexScale"), scaleOk ? m.mainTextureScale.x : 1.0f,
+                scaleOk ? m.mainTextureScale.y : 1.0f);
     glBindTexture(GL_TEXTURE_2D, TextureId(m.mainTexture.get()));
     if (m.twoSided)
         glDisable(GL_CULL_FACE);

@@ -9,6 +9,7 @@ void ParticleBatch::Build(const std::vector<ParticleSystem*>& systems, Vector3 c
     additive_.clear();
     vertices_.clear();
     batches_.clear();
+    Reserve(systems);
     for (const ParticleSystem* ps : systems) {
         auto& list = ps->blend == ParticleBlend::Additive ? additive_ : blended_;
         for (const Particle& p : ps->particles())
@@ -23,6 +24,20 @@ void ParticleBatch::Build(const std::vector<ParticleSystem*>& systems, Vector3 c
     });
     AddBatches(blended_, false, right, up, &lighting);
     AddBatches(additive_, true, right, up, nullptr);
+}
+
+void ParticleBatch::Reserve(const std::vector<ParticleSystem*>& systems) {
+    // Room for every particle the systems may hold (up to a cap), so the batch never grows mid-level.
+    constexpr size_t kMostReserved = 65536;
+    size_t most = 0;
+    for (const ParticleSystem* ps : systems)
+        most += static_cast<size_t>(std::max(ps->main.maxParticles, 0));
+    most = std::min(most, kMostReserved);
+    if (vertices_.capacity() >= most * 4) return;
+    vertices_.reserve(most * 4);
+    blended_.reserve(most);
+    additive_.reserve(most);
+    batches_.reserve(64);
 }
 
 void ParticleBatch::AddBatches(const std::vector<Item>& items, bool additive, Vector3 right, Vector3 up,

@@ -36,6 +36,7 @@ private:
         const ParticleSystem* system;
         const Particle* particle;
     };
+    void Reserve(const std::vector<ParticleSystem*>& systems);
     void AddQuad(const Item& item, Vector3 right, Vector3 up, const EffectLighting* lighting);
     void AddBatches(const std::vector<Item>& items, bool additive, Vector3 right, Vector3 up,
                     const EffectLighting* lighting);

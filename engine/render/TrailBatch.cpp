@@ -7,6 +7,14 @@ namespace crumple {
 
 void TrailBatch::Build(const std::vector<Renderer*>& renderers, Vector3 cameraPosition, Vector3 light) {
     Clear();
+    // Room for every point of every trail (up to a cap), so the batch never grows mid-level.
+    constexpr size_t kMostReservedQuads = 65536;
+    size_t most = 0;
+    for (Renderer* r : renderers)
+        if (auto* trail = dynamic_cast<TrailRenderer*>(r))
+            most += static_cast<size_t>(std::max(trail->maxPoints, 2));
+    most = std::min(most, kMostReservedQuads);
+    if (vertices_.capacity() < most * 4) vertices_.reserve(most * 4);
     for (Renderer* r : renderers) {
         auto* trail = dynamic_cast<TrailRenderer*>(r);
         if (trail && trail->isActiveAndEnabled() && trail->isVisible()) Add(*trail, cameraPosition, light);

@@ -1,7 +1,6 @@
 #include "game/Tools/Autopilot.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/platform/Resources.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
@@ -71,8 +70,7 @@ bool Autopilot::Attach() {
         return false;
     }
     std::shared_ptr<const BaseAIConfigAsset> config = path->AIConfigAsset;
-    if (!config || !config->As<RaceAIConfigAsset>())
-        config = Resources::Load<BaseAIConfigAsset>(FallbackConfig);
+    if (!config || !config->As<RaceAIConfigAsset>()) config = BaseAIConfigAsset::LoadNamed(FallbackConfig);
     if (!config) {
         Log::Error("Autopilot: [{0}] no race configuration (route {1} has none, {2} is missing)", car->name(),
                    path->name(), FallbackConfig);

@@ -181,6 +181,22 @@ TEST(SedanSound, EngineSourcesAreTheReferenceAndTwoCopies) {
                 g.sfx->MinEnginePitch + (g.sfx->MaxEnginePitch - g.sfx->MinEnginePitch) * t, 1e-4f);
 }
 
+TEST(SedanSound, ALoneEngineClipFollowsTheRevs) {
+    SoundGround g(false);
+    ASSERT_TRUE(g.ok());
+    g.sfx->MediumEngineClip = nullptr;
+    g.sfx->HighEngineClip = nullptr;
+    g.pg.Place({0.0f, 0.5f, 10.0f}, 0.0f);
+    ASSERT_EQ(g.sfx->EngineSources().size(), 1u);
+    EXPECT_EQ(g.sfx->EngineSourcesRanges(), std::vector<float>{1.0f});
+    g.pg.control->values.Acceleration = 1.0f;
+    g.pg.Step(60);
+    float t = std::clamp(g.sfx->RpmFraction(), 0.0f, 1.0f);
+    EXPECT_GT(t, 0.2f);
+    EXPECT_NEAR(g.sfx->EngineSources()[0]->pitch,
+                g.sfx->MinEnginePitch + (g.sfx->MaxEnginePitch - g.sfx->MinEnginePitch) * t, 1e-4f);
+}
+
 TEST(SedanSound, AStoppedEngineGlidesDownAndSaysSoOnce) {
     SoundGround g(false);
     ASSERT_TRUE(g.ok());

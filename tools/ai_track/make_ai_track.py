@@ -16,10 +16,22 @@ STEP = 2.0  # m between centre-line samples
 
 # Handling figures the speed limits are built from (the sedan manages about 0.98 g and 9 m/s² of braking;
 # the limits leave a margin).
-LATERAL_ACCEL = 7.0   # m/s² in corners
-BRAKE_ACCEL = 5.5     # m/s² when slowing for the next corner
+LATERAL_ACCEL = 8.5   # m/s² in corners
+BRAKE_ACCEL = 7.0     # m/s² when slowing for the next corner
 STRAIGHT_LIMIT = 55.0 # m/s
+# Overtaking zones end this far (m) inside the road edge: half a car and room for the steering to run wide.
+OVERTAKE_MARGIN = 3.5
 MIN_LIMIT = 8.0
+# Fast corners: the sedan's steering narrows so much with speed that it runs wide in the sweeper above this.
+CORNER_LIMIT = 27.0   # m/s
+DRIFT_LIMIT = 25.0    # m/s everywhere on the drift course
+TARGET_SPEED = 18.5   # m/s everywhere on the pursuit oval: the target settles at about 60 km/h under it
+# The drift course's corners, all to the left: the straight before each, its radius and angle.
+DRIFT_CORNERS = [(70, 22, 120), (70, 22, 120), (70, 22, 120)]
+DRIFT_MARK_SHIFT = 3.0
+# The drift car is the sedan set up to slide: no yaw damping towards a drift limit, and traction control
+# that lets the rear wheels spin.
+DRIFT_CAR_STEER = {"DriftLimitAngle": 0, "TCS": 0.3}  # m the corner markers sit after the bend's own start and end
 
 
 class Path:
@@ -66,7 +78,7 @@ def circuit(ld, le):
     p.marks = {}
     p.straight(250)              # start straight with the grid
     p.arc(150, 90)               # fast sweeper
-    p.straight(80)
+    p.straight(150)              # room to brake for the chicane after the sweeper
     p.arc(40, -35).arc(40, 70).arc(40, -35)  # chicane
     p.straight(40)
     p.marks["crest"] = p.length()
@@ -116,7 +128,7 @@ def speed_limits(curv, looped):
     vc = []
     for i in range(n):
         k = max(abs(curv[(i + j) % n]) if looped else abs(curv[min(max(i + j, 0), n - 1)]) for j in range(-3, 4))
-        vc.append(STRAIGHT_LIMIT if k == 0 else min(STRAIGHT_LIMIT, math.sqrt(LATERAL_ACCEL / k)))
+        vc.append(STRAIGHT_LIMIT if k == 0 else min(STRAIGHT_LIMIT, CORNER_LIMIT, math.sqrt(LATERAL_ACCEL / k)))
     lim = vc[:]
     # Brake in time: a limit ahead is felt behind it along the braking ramp (twice round for a loop).
     for _ in range(2 if looped else 1):
@@ -217,7 +229,7 @@ def route_object(name, rid, samples, limits, zones, looped, config, every=5):
         "children": children}
 
 
-def car(name, pos, heading, extra_components, tag=None, cid=None):
+def car(name, pos, heading, extra_components, tag=None, cid=None, overrides=None):
     o = {"template": "@templates/vehicles/sedan.json", "name": name,
          "transform": {"position": [round(pos[0], 2), round(pos[1], 2), round(pos[2], 2)],
                        "rotation": [0, round(heading, 2), 0]}}
@@ -227,6 +239,8 @@ def car(name, pos, heading, extra_components, tag=None, cid=None):
         o["id"] = cid
     if extra_components:
         o["components"] = extra_components
+    if overrides:
+        o["overrides"] = overrides
     return o
 
 
@@ -248,8 +262,8 @@ def main():
         half.append(3.5 if narrow_start + 10 <= s <= narrow_end - 10 else 6.0)
     curv = [p[3] for p in pts]
     limits = speed_limits(curv, True)
-    # Overtaking room: the road's half width less a car's width; none in the narrow section.
-    zones = [(0.0, 0.0) if w < 4 else (w - 2.5, w - 2.5) for w in half]
+    # Overtaking room: the road's half width less the margin; none in the narrow section.
+    zones = [(0.0, 0.0) if w < 4 else (w - OVERTAKE_MARGIN, w - OVERTAKE_MARGIN) for w in half]
 
     # The road is drawn and collides as normal and narrow pieces of one ribbon each side of the line.
     def strip(lo_fn, hi_fn):
@@ -332,14 +346,15 @@ def main():
     dx, dz = -420.0, 100.0
     dp = Path(dx, dz, 0.0)
     corner_spans = []
-    for _ in range(4):
-        dp.straight(70)
+    for straight, radius, angle in DRIFT_CORNERS:
+        dp.straight(straight)
         a = dp.length()
-        dp.arc(22, -90)
+        dp.arc(radius, -angle)
         corner_spans.append((a, dp.length()))
     dpts = dp.pts[:-1]
     dsamples = [(x, z, h, 0.0) for (x, z, h, k) in dpts]
-    dlimits = speed_limits([p[3] for p in dpts], True)
+    # No cornering limits: the drift driver's own look-ahead decides how it enters a corner.
+    dlimits = [DRIFT_LIMIT] * len(dsamples)
     dzones = [(0.0, 0.0)] * len(dsamples)
     drift = {"name": "Drift", "comment": "drift course: four marked left-hand corners", "children": [
         {"name": "DriftPad", "transform": {"position": [dx - 57, 0.01, dz + 57]}, "components": [
@@ -350,7 +365,8 @@ def main():
         route_object("DriftRoute", "drift_route", dsamples, dlimits, dzones, True, "DriftAIConfig", every=4)]}
     for c, (a, b) in enumerate(corner_spans):
         corner = {"name": "DriftCorner%d" % (c + 1), "comment": "a marked corner: from Entry to Exit", "children": []}
-        for label, s in (("Entry", a), ("Exit", b)):
+        # The car turns in before the bend and slides on past its end: the markers sit a little after both.
+        for label, s in (("Entry", a + DRIFT_MARK_SHIFT), ("Exit", b + DRIFT_MARK_SHIFT)):
             x, z, h, y = dsamples[int(round(s / STEP)) % len(dsamples)]
             f, r = frame(h)
             m = marker(label, (x - r[0] * 9, 0, z - r[1] * 9), "tail_lamp", (0.4, 0.7, 0.4))
@@ -361,9 +377,10 @@ def main():
             f, r = frame(h)
             corner["children"].append(marker("Cone", (x - r[0] * 7, 0, z - r[1] * 7), "tail_lamp", (0.4, 0.7, 0.4)))
         drift["children"].append(corner)
-    start = dsamples[10]
+    start = dsamples[0]
     drift["children"].append(car("Drifter", (start[0], 0.06, start[1]), start[2], [
-        {"type": "DriftAIControl", "fields": {"AIPath": "#drift_route", "AIConfigAsset": "@AIConfigs/DriftAIConfig.json"}}]))
+        {"type": "DriftAIControl", "fields": {"AIPath": "#drift_route", "AIConfigAsset": "@AIConfigs/DriftAIConfig.json"}}],
+        overrides=[{"component": "CarController", "fields": {"Steer": DRIFT_CAR_STEER}}]))
     objects.append(drift)
     write_json("assets/meshes/ai_track_pad.json", {"generator": "Plane", "size": [160, 160], "cells": [4, 4]})
 
@@ -373,7 +390,8 @@ def main():
     pp.straight(150).arc(40, -180).straight(150).arc(40, -180)
     ppts = pp.pts[:-1]
     psamples = [(x, z, h, 0.0) for (x, z, h, k) in ppts]
-    plimits = speed_limits([p[3] for p in ppts], True)
+    # The target keeps to 60 km/h all the way round.
+    plimits = [TARGET_SPEED] * len(psamples)
     pursuit = {"name": "Pursuit", "comment": "the target drives the oval at 60 km/h; the police car waits inside it",
                "children": [
                    {"name": "PursuitPad", "transform": {"position": [px - 40, 0.01, pz + 95]}, "components": [

@@ -83,6 +83,13 @@ std::shared_ptr<BaseAIConfigAsset> BaseAIConfigAsset::FromJson(const nlohmann::j
     return asset;
 }
 
+std::shared_ptr<const BaseAIConfigAsset> BaseAIConfigAsset::LoadNamed(std::string_view name) {
+    // Through the registered loader (not as a plain record), like a scene's "@AIConfigs/..." reference.
+    static const AssetType type{std::type_index(typeid(BaseAIConfigAsset)), "asset"};
+    auto asset = AssetDatabase::Current().LoadAsset(std::string(name) + ".json", type);
+    return std::static_pointer_cast<const BaseAIConfigAsset>(asset);
+}
+
 std::shared_ptr<BaseAIConfigAsset> BaseAIConfigAsset::Load(const std::string& path, std::string& error) {
     auto document = JsonFile::Read(path, error);
     if (!document) return nullptr;

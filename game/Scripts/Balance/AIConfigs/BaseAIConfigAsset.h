@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 
 namespace crumple {
 
@@ -24,6 +25,9 @@ public:
     // Builds the asset a document describes: its kind from "type" (BaseAIConfigAsset when absent), then
     // its fields. An unknown kind is an error on `ctx` and gives null; bad fields are reported and skipped.
     static std::shared_ptr<BaseAIConfigAsset> FromJson(const nlohmann::json& document, ReadContext& ctx);
+    // A packaged configuration by name ("AIConfigs/RaceAIConfig"), shared with the scenes that name the same
+    // file; null after logging when it is missing or broken.
+    static std::shared_ptr<const BaseAIConfigAsset> LoadNamed(std::string_view name);
     // Loads a file through the guarded JSON reader; null with `error` set when it cannot.
     static std::shared_ptr<BaseAIConfigAsset> Load(const std::string& path, std::string& error);
 

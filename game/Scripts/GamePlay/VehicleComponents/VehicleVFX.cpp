@@ -5,6 +5,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldRegistry.h"
@@ -102,6 +103,8 @@ void VehicleVFX::OnDestroy() {
         v->CollisionAction.Remove(this, &VehicleVFX::PlayCollisionParticles);
         v->CollisionStayAction.Remove(this, &VehicleVFX::CollisionStay);
     }
+    // The vehicle's trails and marks go with it (a car swapped for another leaves no pool behind).
+    if (Transform* effects = _ParentForEffects.get()) Destroy(effects->gameObject());
     Behaviour::OnDestroy();
 }
 
@@ -150,7 +153,7 @@ void VehicleVFX::EmitSurfaceParticles(Wheel& wheel, float r, bool slip) {
     p.startSize = std::max(k * effect->main.startSize, 1.0f);
     p.startLifetime = k * effect->main.startLifetime;
     p.startColor = effect->main.startColor;
-    effect->Emit(p, 1);
+    if (TakeEmission()) effect->Emit(p, 1);
 }
 
 void VehicleVFX::ReportSurfaceWithoutParticles(const GroundConfig& g) {
@@ -160,8 +163,16 @@ void VehicleVFX::ReportSurfaceWithoutParticles(const GroundConfig& g) {
     Log::Error("[{0}] Surface {1} has no tyre particles", name(), g.Caption);
 }
 
+bool VehicleVFX::TakeEmission() {
+    // Lower quality levels emit a share of the particles: every wheel and exhaust draws on one budget.
+    EmissionBudget = std::min(EmissionBudget + QualitySettings::current().effectsDensity, 2.0f);
+    if (EmissionBudget < 1.0f) return false;
+    EmissionBudget -= 1.0f;
+    return true;
+}
+
 void VehicleVFX::EmitOne(ParticleSystem& effect) {
-    effect.Emit(1);
+    if (TakeEmission()) effect.Emit(1);
 }
 
 void VehicleVFX::UpdateTrail(Wheel& wheel, bool hasSlip) {

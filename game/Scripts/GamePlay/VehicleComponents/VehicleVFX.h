@@ -21,7 +21,12 @@ class VehicleVFX : public Behaviour {
     CRUMPLE_COMPONENT(VehicleVFX)
 public:
     VehicleVFX() = default;
-    VehicleVFX(const VehicleVFX& other) = default;
+    // A copy takes the authored fields only: a clone of a live vehicle sets up its own pool and holders.
+    VehicleVFX(const VehicleVFX& other)
+        : Behaviour(other), MinTimeBetweenCollisions(other.MinTimeBetweenCollisions),
+          DefaultCollisionParticles(other.DefaultCollisionParticles),
+          CollisionParticlesList(other.CollisionParticlesList), TrailRef(other.TrailRef),
+          TrailPoolSize(other.TrailPoolSize) {}
 
     // Authored.
     float MinTimeBetweenCollisions = 0.1f; // game seconds between two collision effects
@@ -64,7 +69,9 @@ protected:
     // False when set-up failed (no vehicle); subclasses stop their own set-up then.
     bool SetUp();
     void UpdateWheelEffects();
-    static void EmitOne(ParticleSystem& effect);
+    // One particle from the effect's own settings (exhaust, flames), within the quality's share.
+    void EmitOne(ParticleSystem& effect);
+    bool TakeEmission();
 
     Ref<VehicleController> _Vehicle;
 
@@ -85,6 +92,7 @@ private:
     Ref<Transform> _ParentForEffects;
     float LastCollisionTime = 0.0f;
     bool _SetUpDone = false;
+    float EmissionBudget = 0.0f;
 };
 
 } // namespace crumple

@@ -157,16 +157,19 @@ void CarSFX::UpdateEngine() {
     CarController* car = Car();
     if (!car) return;
     auto& sources = run_.EngineSources;
-    bool single = SingleSourceMode();
     bool list = sources.size() >= 2;
+    // One engine clip is driven like the lone reference source: its pitch follows the revs.
+    AudioSource* single = SingleSourceMode()    ? EngineSourceRef.get()
+                          : sources.size() == 1 ? sources[0].get()
+                                                : nullptr;
     if (car->EngineIsOn()) {
         float t = std::clamp(RpmFraction(), 0.0f, 1.0f);
         float pitch = MinEnginePitch + (MaxEnginePitch - MinEnginePitch) * t;
         if (single) {
-            EngineSourceRef->pitch = pitch;
+            single->pitch = pitch;
             return;
         }
-        if (!list) return; // one clip: the source keeps what it has
+        if (!list) return;
         const auto& r = run_.EngineSourcesRanges;
         for (size_t i = 0; i < sources.size(); ++i) {
             AudioSource* s = sources[i].get();
@@ -187,7 +190,7 @@ void CarSFX::UpdateEngine() {
     float target = MinEnginePitch * std::clamp(minRpm != 0.0f ? car->EngineRPM() / minRpm : 0.0f, 0.0f, 1.0f);
     float step = Time::deltaTime();
     if (single) {
-        EngineSourceRef->pitch = Mathf::MoveTowards(EngineSourceRef->pitch, target, step);
+        single->pitch = Mathf::MoveTowards(single->pitch, target, step);
         return;
     }
     if (!list) return;

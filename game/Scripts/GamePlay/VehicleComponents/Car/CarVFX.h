@@ -11,7 +11,12 @@ class CarVFX : public VehicleVFX {
     CRUMPLE_COMPONENT(CarVFX)
 public:
     CarVFX() = default;
-    CarVFX(const CarVFX& other) = default;
+    CarVFX(const CarVFX& other)
+        : VehicleVFX(other), ExhaustParticles(other.ExhaustParticles),
+          BackFireParticles(other.BackFireParticles), BoostParticles(other.BoostParticles),
+          EngineHealth75Particles(other.EngineHealth75Particles),
+          EngineHealth50Particles(other.EngineHealth50Particles),
+          EngineHealth25Particles(other.EngineHealth25Particles) {}
 
     // Authored.
     std::vector<Ref<ParticleSystem>> ExhaustParticles, BackFireParticles, BoostParticles;
@@ -33,7 +38,7 @@ public:
 
 private:
     Routine OnStartEngineCoroutine(float startEngineDellay);
-    static void EmitEach(const std::vector<Ref<ParticleSystem>>& effects);
+    void EmitEach(const std::vector<Ref<ParticleSystem>>& effects);
 
     Ref<CarController> _Car;
 };

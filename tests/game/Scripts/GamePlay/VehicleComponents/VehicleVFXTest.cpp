@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collision.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/Scripts/GamePlay/Damage/DamageableObject.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
@@ -14,6 +15,15 @@
 
 namespace crumple::test {
 namespace {
+
+// Counts in these tests are of every particle: the full share is emitted while a test runs.
+struct FullEffects {
+    FullEffects() : before(QualitySettings::GetQualityLevel()) {
+        QualitySettings::SetQualityLevel(QualitySettings::kHigh);
+    }
+    ~FullEffects() { QualitySettings::SetQualityLevel(before); }
+    int before;
+};
 
 ParticleSystem* MakeEffect(Scene& scene, const std::string& name, int burst = 0) {
     GameObject* o = scene.CreateGameObject(name);
@@ -71,6 +81,7 @@ struct EffectsRig {
         return c;
     }
 
+    FullEffects full;
     VehicleTestWorld world;
     ParticleSystem *smoke = nullptr, *dust = nullptr, *hits = nullptr;
     Camera* camera = nullptr;
@@ -93,6 +104,11 @@ TEST(VehicleVFX, SetUpMakesTheHoldersAndAFixedTrailPool) {
     EXPECT_EQ(second->GetComponentInChildren<VehicleVFX>()->ParentForEffects()->parent(),
               VehicleVFX::EffectsHolder())
         << "one holder serves every vehicle";
+    Ref<Transform> secondEffects = second->GetComponentInChildren<VehicleVFX>()->ParentForEffects();
+    Destroy(second->gameObject());
+    rig.world.Run(0.04f);
+    EXPECT_FALSE(secondEffects) << "a destroyed vehicle takes its effects object and trail pool with it";
+    EXPECT_TRUE(rig.effects->ParentForEffects());
 }
 
 TEST(VehicleVFX, SlidingWheelsSmokeAndLeaveTrailsThatFadeBackIntoThePool) {
@@ -260,6 +276,7 @@ struct SedanRig {
         car = world.SpawnSedan();
         vfx = car->GetComponentInChildren<CarVFX>();
     }
+    FullEffects full;
     PlayerTestWorld world;
     CarController* car = nullptr;
     CarVFX* vfx = nullptr;
@@ -282,6 +299,26 @@ TEST(CarVFX, EngineSmokeFollowsTheEngineHealth) {
         EXPECT_EQ(rig.vfx->EngineHealth75Particles->gameObject()->activeSelf(), c.s75) << c.health;
         EXPECT_EQ(rig.vfx->EngineHealth50Particles->gameObject()->activeSelf(), c.s50) << c.health;
         EXPECT_EQ(rig.vfx->EngineHealth25Particles->gameObject()->activeSelf(), c.s25) << c.health;
+    }
+}
+
+TEST(VehicleVFX, LowerQualityEmitsItsShareOfTheParticles) {
+    struct Case {
+        int level;
+        float share;
+    };
+    int full = 0;
+    for (Case c : {Case{QualitySettings::kHigh, 1.0f}, Case{QualitySettings::kLow, 0.35f}}) {
+        EffectsRig rig(4);
+        QualitySettings::SetQualityLevel(c.level);
+        rig.world.Run(0.5f);
+        rig.smoke->main.startLifetime = 100.0f;
+        rig.Slide();
+        rig.smoke->Clear();
+        rig.world.Run(0.4f);
+        int emitted = rig.smoke->particleCount();
+        if (c.level == QualitySettings::kHigh) full = emitted;
+        EXPECT_NEAR(emitted, full * c.share, full * 0.05f + 1) << QualitySettings::current().name;
     }
 }
 

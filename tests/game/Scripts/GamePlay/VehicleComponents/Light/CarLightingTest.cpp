@@ -3,7 +3,9 @@
 #include "game/Scripts/GamePlay/VehicleComponents/Light/CarLighting.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/Scripts/GamePlay/Controls/CarControllerInput.h"
+#include "game/Scripts/GamePlay/Damage/GlassDO.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Light/LightObject.h"
 #include "tests/game/Scripts/GamePlay/PlayerControl/PlayerTestWorld.h"
 #include <gtest/gtest.h>
@@ -280,6 +282,56 @@ TEST(SedanLighting, LightAndSignalKeysDriveTheLamps) {
     world.StepSeconds(0.6f);
     EXPECT_FALSE(head->LightIsOn());
     EXPECT_FALSE(head->LightGO->enabled());
+}
+
+TEST(SedanLighting, ACloneOfALiveCarHasLampsOfItsOwn) {
+    PlayerTestWorld world;
+    CarController* car = world.SpawnSedan();
+    world.StepSeconds(0.1f);
+    CarController* clone =
+        Instantiate(*car->gameObject(), {10, 0.6f, 0}, Quaternion::identity())->GetComponent<CarController>();
+    world.StepSeconds(0.1f);
+    clone->GetComponent<CarLighting>()->SwitchMainLights();
+    world.StepSeconds(0.2f);
+    EXPECT_EQ(clone->GetComponent<CarLighting>()->MainLights.size(), 2u);
+    EXPECT_TRUE(Lamp(clone, "HeadLampL")->LightGO->enabled());
+    EXPECT_FALSE(Lamp(car, "HeadLampL")->LightIsOn());
+    EXPECT_FALSE(Lamp(car, "HeadLampL")->LightGO->enabled());
+    Lamp(clone, "HeadLampL")->Kill();
+    EXPECT_EQ(Lamp(car, "HeadLampL")->Renderer()->sharedMaterials()[0],
+              Lamp(car, "HeadLampL")->OnLightMaterial)
+        << "breaking the clone's lamp leaves the original's glass alone";
+}
+
+TEST(SedanLighting, WindowsAndALampBreakWithShardsAndComeBack) {
+    PlayerTestWorld world;
+    CarController* car = world.SpawnSedan();
+    world.Step();
+    GlassDO* windows = nullptr;
+    for (GlassDO* g : car->GetComponentsInChildren<GlassDO>())
+        if (!dynamic_cast<LightObject*>(g)) windows = g;
+    ASSERT_TRUE(windows);
+    LightObject* head = Lamp(car, "HeadLampR");
+    car->GetComponent<CarLighting>()->SwitchMainLights();
+    world.StepSeconds(0.2f);
+    ASSERT_TRUE(head->LightGO->enabled());
+    int cues = 0;
+    windows->GlassShardsAction.Add([&](GlassShardsType, Vector3) { ++cues; });
+    head->GlassShardsAction.Add([&](GlassShardsType, Vector3) { ++cues; });
+    MaterialPtr clear = windows->Renderer()->sharedMaterials()[1];
+    windows->SetDamage(1000);
+    head->SetDamage(1000);
+    EXPECT_EQ(cues, 2);
+    EXPECT_NE(windows->Renderer()->sharedMaterials()[1], clear) << "broken glass in the glass slot";
+    EXPECT_TRUE(windows->ShardsParticles->isPlaying());
+    EXPECT_FALSE(head->LightGO->enabled()) << "a broken headlamp lights nothing";
+    EXPECT_EQ(head->Renderer()->sharedMaterials()[0], head->BrokenGlassMaterial);
+    world.StepSeconds(0.1f);
+    windows->RestoreObject();
+    head->RestoreObject();
+    EXPECT_EQ(windows->Renderer()->sharedMaterials()[1], clear);
+    EXPECT_TRUE(head->LightGO->enabled()) << "repair re-lights a lamp that was on";
+    EXPECT_FALSE(windows->ShardsParticles->gameObject()->activeSelf());
 }
 
 } // namespace
