@@ -10,6 +10,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/LocalAdvertisingService.h"
 #include "engine/platform/SceneManager.h"
+#include "engine/platform/UserBindings.h"
 #include "engine/platform/VolumeSettings.h"
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
@@ -102,8 +103,9 @@ void GameApp::ApplyQuality() {
 }
 
 bool GameApp::AddSystems(Engine& engine) {
-    engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
+    auto* input = engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
+    UserBindings::ApplySaved(*input);               // the player's remapped keys over the file's
     engine.AddSystem(std::make_unique<UISystem>()); // after input: its events read this frame's pointers
     engine.AddSystem(std::make_unique<PhysicsWorld>());
     engine.AddSystem(std::make_unique<LocalAdvertisingService>());
@@ -133,7 +135,7 @@ bool GameApp::AddRenderer(Engine& engine) {
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
-        if (gl_) Application::AttachWindow(&gl_->window());
+        if (gl_) Application::AttachWindow(&gl_->window(), !window.hidden);
         backend = std::move(gl);
     }
     if (!backend && options_.headless && options_.screenshot) {
@@ -233,9 +235,17 @@ int GameApp::RunFrames(Engine& engine) {
         if (options_.seconds && engine.time().time >= *options_.seconds) break;
         PumpWindowEvents(engine);
         if (gl_ && gl_->window().shouldClose()) break;
-        // Only the last frame is read back for the screenshot (every frame when --seconds decides the end).
-        if (gl_ && options_.screenshot)
-            gl_->SetCaptureFrames(options_.seconds.has_value() || (frames >= 0 && n == frames - 1));
+        // Only the last frame is drawn and read back for the screenshot. When --seconds decides the end, with
+        // fixed frames the last ones can be told in advance (a step of slack for the time scale); otherwise
+        // every frame is kept.
+        if (gl_ && options_.screenshot) {
+            bool last = frames >= 0 && n == frames - 1;
+            if (options_.seconds) {
+                double ahead = 2.0 * frame * std::max(1.0, static_cast<double>(engine.time().timeScale));
+                last = last || !fixed || engine.time().time + ahead >= *options_.seconds;
+            }
+            gl_->SetCaptureFrames(last);
+        }
         double dt = frame;
         if (!fixed) {
             auto now = std::chrono::steady_clock::now();
@@ -281,7 +291,17 @@ bool GameApp::CloseOutputs() {
 }
 
 void GameApp::Finish(Engine& engine) {
-    if (options_.fpsReport) std::printf("%s\n", frameTimes_.Line().c_str());
+    if (options_.fpsReport) {
+        std::printf("%s\n", frameTimes_.Line().c_str());
+        if (gl_) {
+            const GlBackend::Stats& s = gl_->lastStats();
+            std::printf(
+                "last frame: %d draw calls, %d triangles, %d objects in instanced runs, %d left out by "
+                "distance, quality %s\n",
+                s.drawCalls, s.triangles, s.instancedDraws, s.culledByDistance,
+                QualitySettings::current().name.c_str());
+        }
+    }
     if (!options_.demo) return;
     std::printf("demo: ran %ld frames, %.2f s of game time on \"%s\"\n", engine.time().frameCount,
                 engine.time().time, engine.activeScene().name().c_str());

@@ -33,6 +33,7 @@ InputSystem::InputSystem(InputOptions options) : options_(std::move(options)), s
 bool InputSystem::LoadBindings(const std::string& path) {
     std::optional<InputBindings> bindings = InputBindings::Load(path);
     if (!bindings) return false;
+    fileBindings_ = *bindings;
     SetBindings(std::move(*bindings));
     return true;
 }

@@ -49,6 +49,8 @@ public:
     bool LoadBindings(const std::string& path);
     void SetBindings(InputBindings bindings) { named_.SetBindings(std::move(bindings)); }
     const InputBindings& bindings() const { return named_.bindings(); }
+    // The bindings as the last loaded file gave them, before any player remapping.
+    const InputBindings& fileBindings() const { return fileBindings_; }
     InputDevices& devices() { return devices_; }
     bool mobile() const { return options_.mobile; }
 
@@ -83,6 +85,7 @@ private:
     InputDevices devices_;
     SdlInputBackend sdl_;
     NamedInputs named_;
+    InputBindings fileBindings_;
     TiltEmulator tilt_;
     std::optional<ScriptedInput> script_;
     double scriptOrigin_ = 0.0;

@@ -1,5 +1,6 @@
 #include "engine/platform/Application.h"
 #include "engine/core/Log.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/render/Window.h"
 #include <SDL.h>
 
@@ -84,13 +85,33 @@ void Application::SetCursorLockState(CursorLockMode mode) {
     ApplyCursor();
 }
 
-void Application::AttachWindow(Window* window) {
+void Application::Quit() {
+    if (Window* w = S().window) w->RequestClose();
+}
+
+void Application::AttachWindow(Window* window, bool applyStored) {
     S().window = window;
-    if (window) {
-        S().mode.width = window->width();
-        S().mode.height = window->height();
-        S().mode.fullscreen = window->fullscreen();
-    }
+    if (!window) return;
+    S().mode.width = window->width();
+    S().mode.height = window->height();
+    S().mode.fullscreen = window->fullscreen();
+    if (!applyStored) return;
+    KeyValueStore& kv = KeyValueStore::Shared();
+    if (!kv.HasKey("ScreenWidth") && !kv.HasKey("Fullscreen") && !kv.HasKey("VSync")) return;
+    DisplayMode m = S().mode;
+    m.width = kv.GetInt("ScreenWidth", m.width);
+    m.height = kv.GetInt("ScreenHeight", m.height);
+    m.fullscreen = kv.GetInt("Fullscreen", m.fullscreen ? 1 : 0) == 1;
+    m.vsync = kv.GetInt("VSync", m.vsync ? 1 : 0) == 1;
+    SetDisplayMode(m);
+}
+
+void Application::StoreDisplayMode(const DisplayMode& m) {
+    KeyValueStore& kv = KeyValueStore::Shared();
+    kv.SetInt("ScreenWidth", m.width);
+    kv.SetInt("ScreenHeight", m.height);
+    kv.SetInt("Fullscreen", m.fullscreen ? 1 : 0);
+    kv.SetInt("VSync", m.vsync ? 1 : 0);
 }
 
 void Application::HandleSdlEvent(const SDL_Event& e) {

@@ -33,11 +33,17 @@ public:
     // Resizes the window, switches fullscreen and vsync at once when a window is attached.
     static void SetDisplayMode(const DisplayMode& mode);
 
+    // Asks the window to close at the end of this frame (nothing without a window).
+    static void Quit();
+
     static CursorLockMode cursorLockState();
     static void SetCursorLockState(CursorLockMode mode);
 
     // The executable's side: the window to apply changes to (null detaches), and its events.
-    static void AttachWindow(Window* window);
+    // `applyStored`: use the display mode kept under "ScreenWidth", "ScreenHeight", "Fullscreen" and
+    // "VSync" (a visible window; hidden screenshot windows keep their size).
+    static void AttachWindow(Window* window, bool applyStored = false);
+    static void StoreDisplayMode(const DisplayMode& mode);
     static void HandleSdlEvent(const SDL_Event& event);
     // Tests and headless runs: as if the window gained or lost the focus.
     static void SetFocused(bool focused);

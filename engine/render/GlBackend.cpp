@@ -124,9 +124,9 @@ bool GlBackend::Init() {
     if (!depth_.Build("depth", GlShaders::kDepthVertex, GlShaders::kDepthFragment, gles)) return false;
     if (!sky_.Build("sky", GlShaders::kSkyVertex, skyFragment.c_str(), gles)) return false;
     if (!sprite_.Build("sprite", GlShaders::kSpriteVertex, GlShaders::kSpriteFragment, gles)) return false;
-    if (!particle_.Build("particle", GlEffectShaders::kVertex, GlEffectShaders::kParticleFragment, gles))
+    if (!particle_.Build("particle", GlShaders::kSpriteVertex, GlEffectShaders::kParticleFragment, gles))
         return false;
-    if (!trail_.Build("trail", GlEffectShaders::kVertex, GlEffectShaders::kTrailFragment, gles)) return false;
+    if (!trail_.Build("trail", GlShaders::kSpriteVertex, GlEffectShaders::kTrailFragment, gles)) return false;
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -628,6 +628,9 @@ void GlBackend::SetMaterial(const Draw& d) {
     glUniform1i(lit_.Uniform("uUnlit"), m.unlit ? 1 : 0);
     glUniform1i(lit_.Uniform("uReceiveShadow"), d.renderer->receiveShadows ? 1 : 0);
     glUniform1i(lit_.Uniform("uHasTex"), m.mainTexture ? 1 : 0);
+    bool scaleOk = std::isfinite(m.mainTextureScale.x) && std::isfinite(m.mainTextureScale.y);
+    glUniform2f(lit_.Uniform("uTexScale"), scaleOk ? m.mainTextureScale.x : 1.0f,
+                scaleOk ? m.mainTextureScale.y : 1.0f);
     glBindTexture(GL_TEXTURE_2D, TextureId(m.mainTexture.get()));
     if (m.twoSided)
         glDisable(GL_CULL_FACE);

@@ -36,6 +36,10 @@ public:
     int height() const override { return window_->height(); }
     void Render(const RenderFrame& frame) override;
     bool SaveScreenshot(const std::string& path) override;
+    // The last captured frame as RGBA bytes, rows bottom-up (GL order); empty before a capture.
+    const std::vector<uint8_t>& capturedPixels() const { return captured_; }
+    int capturedWidth() const { return captureWidth_; }
+    int capturedHeight() const { return captureHeight_; }
 
     // Keep a copy of every frame for SaveScreenshot (reading pixels back costs time; off by default).
     void SetCaptureFrames(bool on) { capture_ = on; }

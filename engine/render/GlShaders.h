@@ -2,8 +2,9 @@
 // GLSL bodies of the forward renderer (the version line is added by GlProgram).
 namespace crumple::GlShaders {
 
-// Colour handling shared by the lit and sky programs (put in front of their fragment bodies): authored colours and textures are sRGB, lighting
-// and haze are summed in linear light, and one filmic curve maps the result back to the screen.
+// Colour handling shared by the lit and sky programs (put in front of their fragment bodies): authored
+// colours and textures are sRGB, lighting and haze are summed in linear light, and one filmic curve maps the
+// result back to the screen.
 inline constexpr const char* kShadeCommon = R"(
 uniform float uExposure;
 uniform vec3 uFogColor;
@@ -53,8 +54,9 @@ void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    // Inverse-transpose, so normals stay perpendicular under non-uniform scale.
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    // The model's own 3x3 instead of its inverse-transpose: exact for uniform scale, close enough for the
+    // mild stretches props use, and an inverse per vertex is costly where vertices are shaded on the CPU.
+    vNormal = mat3(model) * aNormal;
     vUV = aUV;
     vColor = aColor;
     gl_Position = uViewProj * w;
@@ -71,6 +73,7 @@ uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
 uniform int uHasTex;
+uniform vec2 uTexScale;
 uniform float uSmooth;
 uniform int uUnlit;
 uniform int uReceiveShadow;
@@ -128,7 +131,7 @@ float SunShadow(vec3 n, float ndl) {
 
 void main() {
     vec4 base = uColor * vColor;
-    if (uHasTex == 1) base *= texture(uTex, vUV);
+    if (uHasTex == 1) base *= texture(uTex, vUV * uTexScale);
     vec3 albedo = ToLinear(base.rgb);
     vec3 toCam = uCamPos - vWorld;
     float dist = length(toCam);

@@ -2,6 +2,7 @@
 // Surface description shared by renderers: colour, emission, texture, blending and sidedness. Named colour
 // and float properties ("_Color", "_EmissionColor", "_Smoothness" …) map onto the same fields.
 #include "engine/core/Color.h"
+#include "engine/core/Vector2.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/FieldRegistry.h"
@@ -28,7 +29,8 @@ public:
     // Colour of the glow, like an emission map: multiplies "_EmissionColor" (also a property block's), so a
     // lamp fading its level from black to (2,2,2) glows red when the tint is red, and black hides any glow.
     Color emissionTint = Color::white();
-    TexturePtr mainTexture; // "_MainTex", multiplied with colour
+    TexturePtr mainTexture;               // "_MainTex", multiplied with colour
+    Vector2 mainTextureScale{1.0f, 1.0f}; // texture repeats per UV unit (mesh UVs are in metres)
     BlendMode blendMode = BlendMode::Opaque;
     bool twoSided = false;
     bool unlit = false;      // sky domes, lamp glows
@@ -50,6 +52,7 @@ public:
         f.Add("emissionColor", &Material::emissionColor);
         f.Add("emissionTint", &Material::emissionTint);
         f.Add("mainTexture", &Material::mainTexture);
+        f.Add("mainTextureScale", &Material::mainTextureScale);
         f.Add("blendMode", &Material::blendMode);
         f.Add("twoSided", &Material::twoSided);
         f.Add("unlit", &Material::unlit);

@@ -65,6 +65,13 @@ public:
     virtual ~ISubmitHandler() = default;
     virtual void OnSubmit() = 0;
 };
+// Arrows / pad cross on the selected element: a handler that uses the direction itself (a slider's
+// left and right) returns true, and the focus stays.
+class IMoveHandler {
+public:
+    virtual ~IMoveHandler() = default;
+    virtual bool OnMove(Vector2 direction) = 0;
+};
 // Esc / pad B: sent up from the selected element (or, with nothing selected, to the topmost canvas's
 // root); a handler returns false to let it go on up.
 class ICancelHandler {

@@ -372,6 +372,12 @@ void UISystem::SelectFirst() {
 void UISystem::Navigate(Vector2 direction) {
     std::vector<Selectable*> all = navigables();
     Selectable* from = selected();
+    if (from) {
+        bool used = false;
+        Execute<IMoveHandler>(from->gameObject(),
+                              [&](IMoveHandler& h) { used = used || h.OnMove(direction); });
+        if (used) return;
+    }
     if (!from || std::find(all.begin(), all.end(), from) == all.end()) {
         SelectFirst();
         return;
@@ -414,7 +420,7 @@ void UISystem::Cancel() {
 }
 
 void UISystem::ProcessNavigation() {
-    if (navigables_.empty()) return;
+    if (navigables_.empty() || navigationSuspended_) return;
     Vector2 dir;
     if (Input::GetKeyDown(KeyCode::UpArrow) || Input::GetKeyDown(KeyCode::JoystickButton11)) dir = {0, 1};
     if (Input::GetKeyDown(KeyCode::DownArrow) || Input::GetKeyDown(KeyCode::JoystickButton12)) dir = {0, -1};

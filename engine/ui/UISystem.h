@@ -57,6 +57,9 @@ public:
     // The buttons keyboard and pad focus can reach, in draw order.
     std::vector<Selectable*> navigables() const;
     void Navigate(Vector2 direction);
+    // While set, arrows, Enter and Esc are left alone (a screen that is waiting for a key to bind).
+    void SetNavigationSuspended(bool suspended) { navigationSuspended_ = suspended; }
+    bool navigationSuspended() const { return navigationSuspended_; }
     void Submit();
     void Cancel();
 
@@ -99,6 +102,7 @@ private:
     int lastQuads_ = 0;
     RenderSystem* render_ = nullptr;
     bool connected_ = false;
+    bool navigationSuspended_ = false;
 };
 
 } // namespace crumple
