@@ -124,9 +124,9 @@ bool GlBackend::Init() {
     if (!depth_.Build("depth", GlShaders::kDepthVertex, GlShaders::kDepthFragment, gles)) return false;
     if (!sky_.Build("sky", GlShaders::kSkyVertex, skyFragment.c_str(), gles)) return false;
     if (!sprite_.Build("sprite", GlShaders::kSpriteVertex, GlShaders::kSpriteFragment, gles)) return false;
-    if (!particle_.Build("particle", GlEffectShaders::kVertex, GlEffectShaders::kParticleFragment, gles))
+    if (!particle_.Build("particle", GlShaders::kSpriteVertex, GlEffectShaders::kParticleFragment, gles))
         return false;
-    if (!trail_.Build("trail", GlEffectShaders::kVertex, GlEffectShaders::kTrailFragment, gles)) return false;
+    if (!trail_.Build("trail", GlShaders::kSpriteVertex, GlEffectShaders::kTrailFragment, gles)) return false;
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
     const uint8_t white[4] = {255, 255, 255, 255};

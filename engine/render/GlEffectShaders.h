@@ -1,24 +1,9 @@
 #pragma once
 // GLSL bodies of the effect passes (the version line is added by GlProgram): particle billboards that fade
 // where they meet the scene's surfaces (soft particles, from a copy of the depth buffer), and trail ribbons
-// with soft edges. Vertices, colours and lighting come from the CPU batches.
+// with soft edges. Vertices, colours and lighting come from the CPU batches; the vertex stage is the
+// sprite one (GlShaders::kSpriteVertex).
 namespace crumple::GlEffectShaders {
-
-inline constexpr const char* kVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec2 aUV;
-layout(location = 3) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUV;
-out vec4 vColor;
-out vec3 vWorld;
-void main() {
-    vUV = aUV;
-    vColor = aColor;
-    vWorld = aPos;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
 
 inline constexpr const char* kParticleFragment = R"(
 in vec2 vUV;

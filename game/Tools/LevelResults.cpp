@@ -148,6 +148,10 @@ nlohmann::json LevelResults::ToJson() const {
     }
     nlohmann::json doc = visited.empty() ? nlohmann::json::object() : visited.back();
     doc["gameTime"] = GameTime();
+    if (Engine* engine = Engine::TryCurrent()) {
+        doc["realTime"] = engine->time().realtimeSinceStartup;
+        doc["frames"] = engine->time().frameCount;
+    }
     doc["visited"] = visited;
     return doc;
 }

@@ -46,22 +46,18 @@ struct Image {
         return &rgb[(static_cast<size_t>(height - 1 - y) * width + x) * 3];
     }
     static float Luma(const unsigned char* p) { return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2]; }
-    // Mean luma of the box centred on (x, y).
-    float MeanLuma(int cx, int cy, int half) const {
+    // Mean of `value` over the box centred on (x, y).
+    float Mean(int cx, int cy, int half, float (*value)(const unsigned char*)) const {
         double sum = 0;
         int n = 0;
         for (int y = std::max(0, cy - half); y <= std::min(height - 1, cy + half); ++y)
             for (int x = std::max(0, cx - half); x <= std::min(width - 1, cx + half); ++x, ++n)
-                sum += Luma(At(x, y));
+                sum += value(At(x, y));
         return n ? static_cast<float>(sum / n) : 0.0f;
     }
+    float MeanLuma(int cx, int cy, int half) const { return Mean(cx, cy, half, Luma); }
     float MeanRed(int cx, int cy, int half) const {
-        double sum = 0;
-        int n = 0;
-        for (int y = std::max(0, cy - half); y <= std::min(height - 1, cy + half); ++y)
-            for (int x = std::max(0, cx - half); x <= std::min(width - 1, cx + half); ++x, ++n)
-                sum += At(x, y)[0];
-        return n ? static_cast<float>(sum / n) : 0.0f;
+        return Mean(cx, cy, half, [](const unsigned char* p) { return static_cast<float>(p[0]); });
     }
     int Count(const std::function<bool(const unsigned char*)>& pick) const {
         int n = 0;

@@ -20,7 +20,8 @@ void GlassDO::Fields(FieldSet<GlassDO>& f) {
 }
 
 void GlassDO::InitDamageObject() {
-    if (IsInited()) return;
+    if (_GlassInited) return;
+    _GlassInited = true;
     DamageableObject::InitDamageObject();
     ShowShards(false);
     _Renderer = GetComponent<crumple::Renderer>();

@@ -17,7 +17,11 @@ class GlassDO : public DamageableObject {
     CRUMPLE_COMPONENT(GlassDO)
 public:
     GlassDO() = default;
-    GlassDO(const GlassDO& other) = default;
+    // A copy takes the authored fields only: a clone finds its own renderer.
+    GlassDO(const GlassDO& other)
+        : DamageableObject(other), BrokenGlassMaterial(other.BrokenGlassMaterial),
+          ShardsParticles(other.ShardsParticles), GlassMaterialIndex(other.GlassMaterialIndex),
+          SoundShardsType(other.SoundShardsType) {}
 
     // Authored.
     MaterialPtr BrokenGlassMaterial; // none: the whole renderer is hidden once broken
@@ -47,6 +51,8 @@ protected:
 
 private:
     void ShowShards(bool value);
+
+    bool _GlassInited = false;
 };
 
 } // namespace crumple

@@ -103,6 +103,8 @@ void VehicleVFX::OnDestroy() {
         v->CollisionAction.Remove(this, &VehicleVFX::PlayCollisionParticles);
         v->CollisionStayAction.Remove(this, &VehicleVFX::CollisionStay);
     }
+    // The vehicle's trails and marks go with it (a car swapped for another leaves no pool behind).
+    if (Transform* effects = _ParentForEffects.get()) Destroy(effects->gameObject());
     Behaviour::OnDestroy();
 }
 

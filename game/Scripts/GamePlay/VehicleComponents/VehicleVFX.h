@@ -21,7 +21,12 @@ class VehicleVFX : public Behaviour {
     CRUMPLE_COMPONENT(VehicleVFX)
 public:
     VehicleVFX() = default;
-    VehicleVFX(const VehicleVFX& other) = default;
+    // A copy takes the authored fields only: a clone of a live vehicle sets up its own pool and holders.
+    VehicleVFX(const VehicleVFX& other)
+        : Behaviour(other), MinTimeBetweenCollisions(other.MinTimeBetweenCollisions),
+          DefaultCollisionParticles(other.DefaultCollisionParticles),
+          CollisionParticlesList(other.CollisionParticlesList), TrailRef(other.TrailRef),
+          TrailPoolSize(other.TrailPoolSize) {}
 
     // Authored.
     float MinTimeBetweenCollisions = 0.1f; // game seconds between two collision effects

@@ -11,7 +11,12 @@ class CarVFX : public VehicleVFX {
     CRUMPLE_COMPONENT(CarVFX)
 public:
     CarVFX() = default;
-    CarVFX(const CarVFX& other) = default;
+    CarVFX(const CarVFX& other)
+        : VehicleVFX(other), ExhaustParticles(other.ExhaustParticles),
+          BackFireParticles(other.BackFireParticles), BoostParticles(other.BoostParticles),
+          EngineHealth75Particles(other.EngineHealth75Particles),
+          EngineHealth50Particles(other.EngineHealth50Particles),
+          EngineHealth25Particles(other.EngineHealth25Particles) {}
 
     // Authored.
     std::vector<Ref<ParticleSystem>> ExhaustParticles, BackFireParticles, BoostParticles;

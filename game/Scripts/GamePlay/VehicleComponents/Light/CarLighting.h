@@ -18,7 +18,9 @@ class CarLighting : public Behaviour {
     CRUMPLE_COMPONENT(CarLighting)
 public:
     CarLighting() = default;
-    CarLighting(const CarLighting& other) = default;
+    // A copy takes the authored fields only: a clone sorts its own lamps.
+    CarLighting(const CarLighting& other)
+        : Behaviour(other), TurnsSwitchHalfRepeatTime(other.TurnsSwitchHalfRepeatTime) {}
 
     // Authored: seconds on and seconds off of a blink.
     float TurnsSwitchHalfRepeatTime = 0.5f;

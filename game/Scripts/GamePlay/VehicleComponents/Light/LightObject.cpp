@@ -26,7 +26,8 @@ void LightObject::Fields(FieldSet<LightObject>& f) {
 }
 
 void LightObject::InitDamageObject() {
-    if (IsInited()) return;
+    if (_LampInited) return;
+    _LampInited = true;
     GlassDO::InitDamageObject();
     LightsAnimator = GetComponent<Animator>();
     EmissionColorPropertyID = Shader::PropertyToID("_EmissionColor");

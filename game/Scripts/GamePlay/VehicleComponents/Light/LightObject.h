@@ -15,7 +15,12 @@ class LightObject : public GlassDO {
     CRUMPLE_COMPONENT(LightObject)
 public:
     LightObject() = default;
-    LightObject(const LightObject& other) = default;
+    // A copy takes the authored fields only.
+    LightObject(const LightObject& other)
+        : GlassDO(other), CarLightType(other.CarLightType), LightGO(other.LightGO),
+          OnLightMaterial(other.OnLightMaterial), IsSoftSwitch(other.IsSoftSwitch),
+          OnSwitchSpeed(other.OnSwitchSpeed), OffSwitchSpeed(other.OffSwitchSpeed),
+          Intensity(other.Intensity), EnableOnStart(other.EnableOnStart) {}
 
     // Authored.
     crumple::CarLightType CarLightType = crumple::CarLightType::Main;
@@ -61,6 +66,7 @@ private:
     int EmissionColorPropertyID = 0;
     int AnimatorLightIsOnID = 0;
     int AnimatorIsBrokenID = 0;
+    bool _LampInited = false;
     RoutineHandle SoftSwitchCoroutine;
 };
 

@@ -104,6 +104,11 @@ TEST(VehicleVFX, SetUpMakesTheHoldersAndAFixedTrailPool) {
     EXPECT_EQ(second->GetComponentInChildren<VehicleVFX>()->ParentForEffects()->parent(),
               VehicleVFX::EffectsHolder())
         << "one holder serves every vehicle";
+    Ref<Transform> secondEffects = second->GetComponentInChildren<VehicleVFX>()->ParentForEffects();
+    Destroy(second->gameObject());
+    rig.world.Run(0.04f);
+    EXPECT_FALSE(secondEffects) << "a destroyed vehicle takes its effects object and trail pool with it";
+    EXPECT_TRUE(rig.effects->ParentForEffects());
 }
 
 TEST(VehicleVFX, SlidingWheelsSmokeAndLeaveTrailsThatFadeBackIntoThePool) {

@@ -284,6 +284,25 @@ TEST(SedanLighting, LightAndSignalKeysDriveTheLamps) {
     EXPECT_FALSE(head->LightGO->enabled());
 }
 
+TEST(SedanLighting, ACloneOfALiveCarHasLampsOfItsOwn) {
+    PlayerTestWorld world;
+    CarController* car = world.SpawnSedan();
+    world.StepSeconds(0.1f);
+    CarController* clone =
+        Instantiate(*car->gameObject(), {10, 0.6f, 0}, Quaternion::identity())->GetComponent<CarController>();
+    world.StepSeconds(0.1f);
+    clone->GetComponent<CarLighting>()->SwitchMainLights();
+    world.StepSeconds(0.2f);
+    EXPECT_EQ(clone->GetComponent<CarLighting>()->MainLights.size(), 2u);
+    EXPECT_TRUE(Lamp(clone, "HeadLampL")->LightGO->enabled());
+    EXPECT_FALSE(Lamp(car, "HeadLampL")->LightIsOn());
+    EXPECT_FALSE(Lamp(car, "HeadLampL")->LightGO->enabled());
+    Lamp(clone, "HeadLampL")->Kill();
+    EXPECT_EQ(Lamp(car, "HeadLampL")->Renderer()->sharedMaterials()[0],
+              Lamp(car, "HeadLampL")->OnLightMaterial)
+        << "breaking the clone's lamp leaves the original's glass alone";
+}
+
 TEST(SedanLighting, WindowsAndALampBreakWithShardsAndComeBack) {
     PlayerTestWorld world;
     CarController* car = world.SpawnSedan();
