@@ -126,7 +126,9 @@ bool PhysicsWorld::LayersCollide(int layer1, int layer2) const {
 void PhysicsWorld::FixedStep(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     auto& d = *impl_;
+    d.RestorePhysicsPoses(); // also when stepped without the engine's loop
     d.Sync(dt);
+    d.RecordStepStarts();
     d.UpdateJoints();
     d.StepVehicles(dt);
     for (Rigidbody* rb : d.bodies) {
@@ -143,6 +145,17 @@ void PhysicsWorld::FixedStep(float dt) {
     d.CheckJointBreaks();
     ++stepCount_;
     d.CollectAndSendMessages();
+}
+
+void PhysicsWorld::BeforeFixedStep() {
+    impl_->RestorePhysicsPoses();
+}
+
+void PhysicsWorld::BeforeUpdate() {
+    Engine* engine = Engine::TryCurrent();
+    if (!engine || !(engine->time().fixedDeltaTime > 0.0f)) return;
+    const TimeState& t = engine->time();
+    impl_->ShowRenderPoses(Mathf::Clamp01(static_cast<float>(t.fixedAccumulator / t.fixedDeltaTime)));
 }
 
 void PhysicsWorld::OnSceneUnloading(Scene&) {

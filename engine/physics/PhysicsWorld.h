@@ -32,6 +32,11 @@ public:
     static PhysicsWorld* Current();
 
     void FixedStep(float dt) override;
+    // Interpolated bodies are shown between their last two fixed-step poses, by how far the frame has
+    // run into the next step, so motion looks even at any frame rate.
+    void BeforeUpdate() override;
+    // Puts the true poses back before the fixed step's game code reads them.
+    void BeforeFixedStep() override;
     void OnSceneUnloading(Scene& scene) override;
 
     Vector3 gravity() const { return gravity_; }

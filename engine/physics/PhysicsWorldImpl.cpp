@@ -533,6 +533,50 @@ void PhysicsWorldImpl::SyncStandaloneIn(Collider& c) {
     if (o.getBroadphaseHandle()) world->updateSingleAabb(&o);
 }
 
+// The object pose of a body from Bullet's body pose (which sits at the centre of mass).
+static void ObjectPose(const BodyState& s, Vector3& position, Quaternion& rotation) {
+    const btTransform& w = s.body->getWorldTransform();
+    position = FromBt(w.getOrigin() - quatRotate(w.getRotation(), ToBt(s.appliedCom)));
+    rotation = FromBt(w.getRotation());
+}
+
+static bool Interpolated(const Rigidbody& rb) {
+    return rb.interpolation() == RigidbodyInterpolation::Interpolate && !rb.isKinematic();
+}
+
+void PhysicsWorldImpl::RecordStepStarts() {
+    for (Rigidbody* rb : bodies) {
+        BodyState& s = *rb->state_;
+        s.hasStepStart = Interpolated(*rb);
+        if (s.hasStepStart) ObjectPose(s, s.stepStartPosition, s.stepStartRotation);
+    }
+}
+
+void PhysicsWorldImpl::ShowRenderPoses(float alpha) {
+    for (Rigidbody* rb : bodies) {
+        BodyState& s = *rb->state_;
+        Transform* t = rb->transform();
+        // A body moved by game code since the step keeps that pose.
+        if (!s.hasStepStart || !Interpolated(*rb) || t->version() != s.transformVersion) continue;
+        Vector3 position;
+        Quaternion rotation;
+        ObjectPose(s, position, rotation);
+        t->SetPositionAndRotation(Vector3::Lerp(s.stepStartPosition, position, alpha),
+                                  Quaternion::Slerp(s.stepStartRotation, rotation, alpha));
+        s.transformVersion = t->version();
+        s.showsRenderPose = true;
+    }
+}
+
+void PhysicsWorldImpl::RestorePhysicsPoses() {
+    for (Rigidbody* rb : bodies) {
+        BodyState& s = *rb->state_;
+        if (!s.showsRenderPose) continue;
+        s.showsRenderPose = false;
+        if (rb->transform()->version() == s.transformVersion) WriteBodyPose(*rb);
+    }
+}
+
 void PhysicsWorldImpl::SyncOut() {
     for (Rigidbody* rb : bodies) {
         BodyState& s = *rb->state_;

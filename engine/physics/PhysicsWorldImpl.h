@@ -71,6 +71,12 @@ struct BodyState {
     bool massDirty = true;
     WheelVehicle* vehicle = nullptr;
     bool inWorld = false;
+    // Render-pose interpolation: the object pose at the start of the last fixed step, and whether the
+    // transform shows an in-between pose now (put back before the next step unless game code moved it).
+    Vector3 stepStartPosition;
+    Quaternion stepStartRotation;
+    bool hasStepStart = false;
+    bool showsRenderPose = false;
     size_t order = 0; // index in the world's body list while regrouping colliders
 };
 
@@ -153,6 +159,10 @@ struct PhysicsWorldImpl {
     void SyncBodyIn(Rigidbody& rb, float dt);
     void SyncStandaloneIn(Collider& c);
     void SyncOut();
+    // Render-pose interpolation (see PhysicsWorld::BeforeUpdate).
+    void RecordStepStarts();
+    void ShowRenderPoses(float alpha);
+    void RestorePhysicsPoses();
     void ClampFastMotion();
     void UpdateJoints();
     void BuildJoint(Joint& j);

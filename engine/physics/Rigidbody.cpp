@@ -198,11 +198,15 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
     }
 }
 
+// While the transform shows an in-between render pose, the body's own pose is the physics one.
 Vector3 Rigidbody::position() const {
-    return transform()->position();
+    if (!state_ || !state_->showsRenderPose) return transform()->position();
+    const btTransform& w = state_->body->getWorldTransform();
+    return FromBt(w.getOrigin() - quatRotate(w.getRotation(), ToBt(state_->appliedCom)));
 }
 Quaternion Rigidbody::rotation() const {
-    return transform()->rotation();
+    if (!state_ || !state_->showsRenderPose) return transform()->rotation();
+    return FromBt(state_->body->getWorldTransform().getRotation());
 }
 
 void Rigidbody::SetPosition(Vector3 p) {

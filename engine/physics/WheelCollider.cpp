@@ -174,11 +174,8 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     Quaternion local = Quaternion::AngleAxis(steerAngle_, Vector3::up()) *
                        Quaternion::AngleAxis(state_ ? state_->spinAngle : 0.0f, Vector3::right());
     rotation = t->rotation() * local;
-    if (state_ && state_->grounded) {
-        position = state_->pose;
-        return;
-    }
-    position = t->TransformPoint(center_) - t->up() * suspensionDistance_;
+    float extension = state_ && state_->grounded ? state_->extension : suspensionDistance_;
+    position = t->TransformPoint(center_) - t->up() * extension;
 }
 
 void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelowThreshold,

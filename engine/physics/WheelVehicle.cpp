@@ -184,7 +184,7 @@ void WheelVehicle::CastRays() {
             s.grounded = false;
             s.compression = 0.0f;
             s.hit = WheelHit();
-            s.pose = FromBt(top - up * d);
+            s.extension = d;
             a_.compression[i] = 0.0f;
             a_.groundBody[i] = nullptr;
             continue;
@@ -215,7 +215,7 @@ void WheelVehicle::CastRays() {
         s.hit.sidewaysDir = FromBt(a_.side[i]);
         if (s.hit.collider.get() != hit.collider) s.hit.collider = hit.collider;
         float extension = Mathf::Clamp(d - a_.compression[i], 0.0f, d);
-        s.pose = FromBt(top - up * extension);
+        s.extension = extension;
     }
 }
 

@@ -21,7 +21,9 @@ struct WheelState {
     float compression = 0.0f; // metres above full extension
     float sprungMass = 0.0f;
     int lastSubsteps = 0;
-    Vector3 pose; // wheel centre, world
+    // How far the wheel centre hangs below its mount (m): the pose is read against the wheel's transform
+    // as it is drawn, so it stays on the body between physics steps.
+    float extension = 0.0f;
     Quaternion poseRotation;
     bool hadBrake = false;
     // The wheel's frame relative to its body's object, refreshed when a transform between them changes.

@@ -127,6 +127,8 @@ void Engine::Step(float frameSeconds) {
     }
     time_.fixedAccumulator = std::max(0.0, time_.fixedAccumulator);
     time_.time += time_.deltaTime;
+    for (auto& s : systems_)
+        s.system->BeforeUpdate();
 
     RunPendingStarts();
     ForEachLiveComponent(&Component::Update);
@@ -169,6 +171,8 @@ void Engine::Step(float frameSeconds) {
 void Engine::RunFixedStep() {
     time_.inFixedStep = true;
     time_.fixedTime += time_.fixedDeltaTime;
+    for (auto& s : systems_)
+        s.system->BeforeFixedStep();
     RunPendingStarts();
     ForEachLiveComponent(&Component::FixedUpdate);
     for (auto& s : systems_)

@@ -8,8 +8,10 @@ class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
     virtual void BeginFrame() {}        // before any fixed step (input sampling)
+    virtual void BeforeFixedStep() {}   // before any component's FixedUpdate (physics poses back)
     virtual void FixedStep(float dt) {} // after every component's FixedUpdate
     virtual void AfterFixedStep() {}    // after the fixed step's messages
+    virtual void BeforeUpdate() {}      // after the frame's fixed steps, before Update (render poses)
     virtual void AfterUpdate() {}       // after Update, before timed calls
     virtual void AfterLateUpdate() {}   // culling and rendering
     virtual void EndFrame() {}          // after end-of-frame routines and destruction

@@ -322,7 +322,10 @@ float VehicleSFX::FrictionVolume(float speed, float elapsed, float playTime) {
 
 void VehicleSFX::AddStudioListiner() {
     if (!FindVehicle()) return;
-    auto* listener = _Vehicle->GetComponent<AudioListener>();
+    // A listener removed earlier in this frame (rebinding the same car) is on its way out: take a new one.
+    AudioListener* listener = nullptr;
+    for (AudioListener* l : _Vehicle->GetComponents<AudioListener>())
+        if (!l->pendingDestroy()) listener = l;
     if (!listener) listener = _Vehicle->gameObject()->AddComponent<AudioListener>();
     listener->SetEnabled(true);
 }

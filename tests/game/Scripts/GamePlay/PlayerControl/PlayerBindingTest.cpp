@@ -94,6 +94,12 @@ TEST(PlayerController, RebindingUnbindsTheFirstCarCompletelyBeforeBindingTheSeco
     auto* listener = second->GetComponent<AudioListener>();
     ASSERT_NE(listener, nullptr);
     EXPECT_TRUE(listener->isActiveAndEnabled());
+    // Bound again to the same car: the listener it takes off is not the one it puts back.
+    ASSERT_TRUE(player->Initialize(second));
+    world.StepSeconds(0.05f);
+    listener = second->GetComponent<AudioListener>();
+    ASSERT_NE(listener, nullptr) << "the car keeps a listener";
+    EXPECT_TRUE(listener->isActiveAndEnabled());
 }
 
 TEST(PlayerController, AVehicleThatIsNotACarIsBoundWithoutACar) {
