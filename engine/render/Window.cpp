@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <vector>
 
@@ -14,6 +15,30 @@ void ChooseVideoDriver() {
     if (std::getenv("SDL_VIDEODRIVER")) return;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
 }
+
+// Sanitizer builds only: Mesa unloads its driver when the last context goes, and LeakSanitizer then finds
+// the driver's own never-freed allocations with no module to name. Kept resident, they stay reachable and
+// are not reported, while every leak of ours still is.
+void KeepGlDriverResident() {
+#ifdef CRUMPLE_GL_DRIVER
+    static void* driver = dlopen(CRUMPLE_GL_DRIVER, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    (void)driver;
+#endif
+}
+
+} // namespace
+} // namespace crumple
+
+#ifdef CRUMPLE_GL_DRIVER
+// The driver also loses a few allocations of its own for good (a context's scratch buffer); only those are
+// left out of leak reports, by the driver's file name.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\n";
+}
+#endif
+
+namespace crumple {
+namespace {
 
 void SetAttributes(bool gles, int samples) {
     SDL_GL_ResetAttributes();
@@ -38,6 +63,7 @@ void SetAttributes(bool gles, int samples) {
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     ChooseVideoDriver();
+    KeepGlDriverResident();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error("No window: SDL video could not start ({0}); running headless", SDL_GetError());
         return nullptr;
