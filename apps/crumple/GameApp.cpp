@@ -1,4 +1,5 @@
 #include "apps/crumple/GameApp.h"
+#include "apps/crumple/DevOverlay.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/audio/WavWriter.h"
@@ -18,12 +19,14 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/StepTimer.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UISystem.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Tools/AIRaceSetup.h"
 #include "game/Tools/Autopilot.h"
 #include "game/Tools/CarTelemetry.h"
+#include "game/Tools/DriveRecordingSetup.h"
 #include "game/Tools/LevelResults.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include "game/Tools/ScriptedSession.h"
@@ -64,6 +67,7 @@ void GameApp::PrepareDemo() {
 
 int GameApp::Run() {
     PrepareDemo();
+    if (!PrepareReplay()) return 2;
     AssetDatabase assets(options_.assets.value_or("assets")); // outlives the engine and its scenes
     Engine engine;
     if (!CheckStartScene()) return 2;
@@ -104,6 +108,7 @@ void GameApp::ApplyQuality() {
 }
 
 bool GameApp::AddSystems(Engine& engine) {
+    stepTimer_ = engine.AddSystem(std::make_unique<StepTimer>()); // first: it times the phases after it
     auto* input = engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
     UserBindings::ApplySaved(*input);               // the player's remapped keys over the file's
@@ -136,7 +141,8 @@ bool GameApp::AddRenderer(Engine& engine) {
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
-        if (gl_) Application::AttachWindow(&gl_->window(), !window.hidden);
+        if (gl_) Application::AttachWindow(&gl_->window(), !window.hidden && !options_.window);
+        if (gl_) devOverlay_ = engine.AddSystem(std::make_unique<DevOverlay>(*gl_, stepTimer_));
         backend = std::move(gl);
     }
     if (!backend && options_.headless && options_.screenshot) {
@@ -185,8 +191,9 @@ bool GameApp::AddAudio(Engine& engine) {
 void GameApp::PumpWindowEvents(Engine& engine) {
     if (!gl_) return;
     InputSystem* input = engine.GetSystem<InputSystem>();
-    gl_->window().PollEvents([input](const SDL_Event& e) {
+    gl_->window().PollEvents([this, input](const SDL_Event& e) {
         Application::HandleSdlEvent(e);
+        if (devOverlay_ && devOverlay_->HandleEvent(e)) return; // typing into the overlay drives nothing
         if (input) input->HandleSdlEvent(e);
     });
 }
@@ -204,6 +211,13 @@ bool GameApp::InstallScriptedSources(Engine& engine) {
     // The session re-installs the drive and continues the telemetry in every scene loaded later (F3).
     auto* session = engine.AddSystem(std::make_unique<ScriptedSession>(options_.drive, options_.telemetry));
     if (!session->Install(error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    bool fixed = options_.fixedFrame.has_value() || options_.headless || options_.demo;
+    std::optional<double> frame =
+        fixed ? std::optional<double>(options_.fixedFrame.value_or(kDefaultFrame)) : std::nullopt;
+    if (!DriveRecordingSetup::Install(std::move(replay_), options_.record, frame, error)) {
         Log::Error("{0}", error);
         return false;
     }
@@ -282,8 +296,23 @@ void GameApp::CapFrameRate(std::chrono::steady_clock::time_point frameStart) {
     std::this_thread::sleep_until(until);
 }
 
+bool GameApp::PrepareReplay() {
+    if (!options_.replay) return true;
+    DriveRecording recording;
+    std::string error;
+    if (!DriveRecordingSetup::PrepareReplay(*options_.replay, options_.scene, options_.fixedFrame, recording,
+                                            error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    replay_ = std::move(recording);
+    return true;
+}
+
 bool GameApp::CloseOutputs() {
-    bool written = true;
+    std::string recordError;
+    bool written = DriveRecordingSetup::Close(recordError);
+    if (!written) Log::Error("{0}", recordError);
     for (CarTelemetry* telemetry : FindObjectsOfType<CarTelemetry>(true)) {
         std::string error;
         if (telemetry->Close(error)) continue;

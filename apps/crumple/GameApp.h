@@ -4,13 +4,17 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/FrameTimeReport.h"
 #include "engine/scene/Object.h"
+#include "game/Tools/DriveRecording.h"
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace crumple {
 
 class Engine;
 class GlBackend;
+class StepTimer;
+class DevOverlay;
 class WavWriter;
 class Autopilot;
 
@@ -37,6 +41,8 @@ private:
     void Finish(Engine& engine);       // screenshot, telemetry flush, demo summary
 
     void PrepareDemo(); // fills in the demo's drive, telemetry and screenshot when --demo is set
+    bool
+    PrepareReplay(); // --replay: reads the file, takes its scene and frame; false (status 2) when unusable
     bool AddRenderer(Engine& engine);
     // The sound device, the loopback recorder (--record-audio) or the silent twin; false when a recording
     // was asked for and cannot be made.
@@ -46,12 +52,15 @@ private:
     void CapFrameRate(std::chrono::steady_clock::time_point frameStart);
 
     CommandLine options_;
-    GlBackend* gl_ = nullptr; // owned by the render system; null when headless
-    Vector3 demoStart_;       // where the demo car started
+    GlBackend* gl_ = nullptr;          // owned by the render system; null when headless
+    StepTimer* stepTimer_ = nullptr;   // owned by the engine
+    DevOverlay* devOverlay_ = nullptr; // owned by the engine; null without GL
+    Vector3 demoStart_;                // where the demo car started
     bool screenshotWritten_ = false;
     FrameTimeReport frameTimes_;           // --fps-report
     std::shared_ptr<WavWriter> recording_; // --record-audio; fed by the loopback back-end
     Ref<Autopilot> autopilot_;
+    std::optional<DriveRecording> replay_; // --replay, read before the scene opens
 };
 
 } // namespace crumple
