@@ -16,8 +16,9 @@ namespace crumple {
 std::string CarTelemetry::Header() {
     return "t,x,y,z,speed,rpm,gear,acceleration,brake,steer_angle,velocity_angle,grounded,"
            "heading,yaw_rate,forward_accel,lateral_accel,hand_brake,abs,tcs,turbo,boost,engine_on,"
-           "max_forward_slip,max_sideways_slip,lap,route_progress,restart,dent_max,panels_loose,panels_off,"
-           "engine_health";
+           "max_forward_slip,max_sideways_slip,lap,route_progress,dent_max,panels_loose,panels_off,engine_"
+           "health,"
+           "restart";
 }
 
 std::string CarTelemetry::FormatRow(const TelemetryRow& r) {

@@ -67,7 +67,7 @@ TEST_F(ScriptedDriveSetupTest, DrivesTheFirstCarAndRecordsEveryFixedStep) {
         cells.push_back(cell);
     ASSERT_EQ(cells.size(), static_cast<size_t>(std::count(lines[0].begin(), lines[0].end(), ',') + 1))
         << "as many cells as the header names";
-    EXPECT_EQ(cells[26], "0") << "no restart yet";
+    EXPECT_EQ(cells.back(), "0") << "no restart yet";
     EXPECT_NEAR(std::stod(cells[0]), 1.2, 1e-3);
     EXPECT_EQ(cells[8], "1.000") << "brake";
     EXPECT_EQ(cells[11], "1") << "grounded";
