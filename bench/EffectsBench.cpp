@@ -11,6 +11,7 @@
 #include "engine/render/GlBackend.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/ParticleBatch.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TrailBatch.h"
@@ -38,6 +39,7 @@ Vector3 SpinSpot(int i) {
 }
 
 void BM_EffectsFrame(benchmark::State& state) {
+    QualitySettings::SetQualityLevel(QualitySettings::kHigh); // every particle emitted
     AssetDatabase assets{CRUMPLE_SOURCE_DIR "/assets"};
     Engine engine;
     engine.AddSystem(std::make_unique<PhysicsWorld>());
@@ -106,6 +108,7 @@ void BM_EffectsFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(particles.vertices().data());
         benchmark::DoNotOptimize(trailBatch.vertices().data());
     }
+    QualitySettings::SetQualityLevel(QualitySettings::kDefaultLevel);
     state.counters["particles"] = particles.particleCount();
     state.counters["trails"] = trailBatch.trailCount();
     state.counters["trail_quads"] = trailBatch.quadCount();

@@ -52,8 +52,14 @@ void AudioSource::PlayClipAtPoint(std::shared_ptr<const AudioClip> clip, Vector3
     if (auto registry = AudioRegistry::Find()) registry->AddPoint(std::move(clip), position, volume);
 }
 
+Vector3 AudioSource::MotionVelocity(Vector3 from, Vector3 to, float dt) {
+    if (dt <= 0.0f) return Vector3::zero();
+    Vector3 v = (to - from) / dt;
+    return Vector3::SqrMagnitude(v) > kMaxMotionSpeed * kMaxMotionSpeed ? Vector3::zero() : v;
+}
+
 void AudioSource::TrackMotion(Vector3 position, float dt) {
-    velocity_ = hasLastPosition_ && dt > 0.0f ? (position - lastPosition_) / dt : Vector3::zero();
+    velocity_ = hasLastPosition_ ? MotionVelocity(lastPosition_, position, dt) : Vector3::zero();
     lastPosition_ = position;
     hasLastPosition_ = true;
 }

@@ -68,6 +68,9 @@ public:
     // World-space velocity from the last two mixed frames (Doppler).
     Vector3 velocity() const { return velocity_; }
     void TrackMotion(Vector3 position, float dt);
+    // Velocity of a move over `dt`; a jump faster than anything drives (a teleport, a reset) counts as none.
+    static Vector3 MotionVelocity(Vector3 from, Vector3 to, float dt);
+    static constexpr float kMaxMotionSpeed = 150.0f; // m/s
 
 private:
     std::uint64_t NewId();

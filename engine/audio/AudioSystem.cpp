@@ -82,7 +82,8 @@ AudioSystem::ListenerPose AudioSystem::UpdateListener(float seconds) {
     Transform* t = listeners.back()->transform();
     pose.position = t->position();
     pose.rotation = t->rotation();
-    if (hasListener_ && seconds > 0.0f) pose.velocity = (pose.position - lastListenerPosition_) / seconds;
+    if (hasListener_ && seconds > 0.0f)
+        pose.velocity = AudioSource::MotionVelocity(lastListenerPosition_, pose.position, seconds);
     lastListenerPosition_ = pose.position;
     hasListener_ = true;
     return pose;

@@ -315,7 +315,7 @@ TEST(SedanSound, ThrottleLiftBlowsOffOnceAndNotAgainWithinASecond) {
     g.pg.control->values.Acceleration = 1.0f;
     g.pg.Run(6.0f, [&] { return g.pg.car->CurrentTurbo() > 0.6f && !g.pg.car->InChangeGear(); });
     ASSERT_GT(g.pg.car->CurrentTurbo(), 0.6f);
-    EXPECT_NEAR(g.sfx->TurboSource->volume, g.pg.car->CurrentTurbo() * 0.5f, 0.05f);
+    EXPECT_NEAR(g.sfx->TurboSource->volume, g.pg.car->CurrentTurbo() * g.sfx->MaxTurboVolume, 0.02f);
     g.pg.control->values.Acceleration = 0.0f;
     int blowOffs = 0;
     float volume = 0.0f;

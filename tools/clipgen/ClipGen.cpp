@@ -4,6 +4,7 @@
 // `--check assets/clips` regenerates them in memory and fails when a file differs from its recipe.
 #include "tools/clipgen/Synth.h"
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sndfile.h>
@@ -398,14 +399,22 @@ bool Write(const std::string& path, const std::vector<short>& pcm) {
     return ok;
 }
 
-bool Matches(const std::string& path, const std::vector<short>& pcm) {
+// The same length and every sample within kCheckTolerance: optimisation levels may round the filters' last
+// bit differently, while a changed recipe moves samples by far more.
+constexpr int kCheckTolerance = 2; // 16-bit steps
+
+bool Matches(const std::string& path, const std::vector<short>& pcm, int& worst) {
     SF_INFO info{};
+    worst = 0;
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f) return false;
     std::vector<short> have(static_cast<size_t>(info.frames) * info.channels);
     sf_read_short(f, have.data(), static_cast<sf_count_t>(have.size()));
     sf_close(f);
-    return info.channels == 1 && info.samplerate == kRate && have == pcm;
+    if (info.channels != 1 || info.samplerate != kRate || have.size() != pcm.size()) return false;
+    for (size_t i = 0; i < pcm.size(); ++i)
+        worst = std::max(worst, std::abs(have[i] - pcm[i]));
+    return worst <= kCheckTolerance;
 }
 
 } // namespace
@@ -433,12 +442,13 @@ int main(int argc, char** argv) {
         Noise noise(seed * 2654435761u + (++index) * 40503u);
         std::vector<short> pcm = Quantise(r.make(noise));
         std::string path = (out.empty() ? check : out) + "/" + r.name + ".flac";
-        bool ok = out.empty() ? Matches(path, pcm) : Write(path, pcm);
-        if (!ok) {
-            std::fprintf(stderr, "clipgen: %s %s\n", path.c_str(),
-                         out.empty() ? "differs from its recipe" : "not written");
-            ++failures;
-        }
+        int worst = 0;
+        bool ok = out.empty() ? Matches(path, pcm, worst) : Write(path, pcm);
+        if (!ok && out.empty())
+            std::fprintf(stderr, "clipgen: %s differs from its recipe (by up to %d steps)\n", path.c_str(),
+                         worst);
+        if (!ok && !out.empty()) std::fprintf(stderr, "clipgen: %s not written\n", path.c_str());
+        failures += !ok;
     }
     return failures ? 1 : 0;
 }

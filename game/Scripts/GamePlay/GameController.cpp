@@ -11,7 +11,7 @@
 #include "game/Scripts/GamePlay/PlayerControl/PlayerController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h"
-#include "game/Scripts/UI/TextLabel.h"
+#include "engine/ui/Text.h"
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/Exts/MathExtentions.h"
 #include "game/Scripts/Utils/Exts/OtherExtentions.h"

@@ -11,13 +11,13 @@ namespace crumple {
 
 class CarController;
 class InitializePlayer;
-class TextLabel;
+class Text;
 
 class GameController : public Singleton<GameController> {
     CRUMPLE_COMPONENT(GameController)
 public:
     // ---- Authored ----
-    Ref<TextLabel> TimeScaleText;               // shows the time scale while it is not 1; may be empty
+    Ref<Text> TimeScaleText;                    // shows the time scale while it is not 1; may be empty
     std::vector<Ref<Transform>> StartPositions; // spawn points; the "Respawn" objects when empty
     std::vector<Ref<CarController>> AllCars;    // the cars the player can switch between
     bool m_SplitScreen = false;                 // request for two-player split screen (never granted)

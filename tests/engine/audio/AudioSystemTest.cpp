@@ -82,6 +82,10 @@ TEST(AudioMixing, DopplerRaisesAnApproachingSourceAndLowersAReceedingOne) {
     const VoiceParams* v = VoiceOf(f.null(), clip);
     ASSERT_NE(v, nullptr);
     EXPECT_NEAR(v->pitch, 343.0f / 313.0f, 1e-3f);
+    // A teleport is not a motion: no shriek for the frame of the jump.
+    s->transform()->SetPosition({0.0f, 0.0f, 400.0f});
+    f.Step();
+    EXPECT_NEAR(VoiceOf(f.null(), clip)->pitch, 1.0f, 1e-6f);
 }
 
 TEST(AudioMixing, VolumeSettingsScaleTheirGroups) {

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/Time.h"
-#include "game/Scripts/UI/TextLabel.h"
+#include "engine/ui/Text.h"
 #include "tests/game/Scripts/GamePlay/PlayerControl/PlayerTestWorld.h"
 #include <algorithm>
 
@@ -103,7 +103,7 @@ TEST(GameController, TimeScaleStepsAreClampedAndLabelled) {
     PlayerTestWorld world;
     world.SpawnSedan();
     GameObject* labelObject = world.scene().CreateGameObject("TimeScaleText");
-    auto* label = labelObject->AddComponent<TextLabel>();
+    auto* label = labelObject->AddComponent<Text>();
     GameController* game = AddGameController(world, [&](GameController& g) { g.TimeScaleText = label; });
     world.Step();
     EXPECT_FALSE(labelObject->activeSelf()) << "hidden at the start";

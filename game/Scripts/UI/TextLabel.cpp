@@ -1,8 +1,0 @@
-#include "game/Scripts/UI/TextLabel.h"
-#include "engine/scene/FieldRegistry.h"
-
-namespace crumple {
-
-CRUMPLE_REGISTER_COMPONENT(TextLabel)
-
-} // namespace crumple
