@@ -1,4 +1,5 @@
 #include "apps/crumple/GameApp.h"
+#include "apps/crumple/DevOverlay.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/audio/WavWriter.h"
@@ -18,6 +19,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/StepTimer.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UISystem.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
@@ -103,6 +105,7 @@ void GameApp::ApplyQuality() {
 }
 
 bool GameApp::AddSystems(Engine& engine) {
+    stepTimer_ = engine.AddSystem(std::make_unique<StepTimer>()); // first: it times the phases after it
     auto* input = engine.AddSystem(std::make_unique<InputSystem>(InputOptions{
         options_.mobile, !options_.headless, options_.assets.value_or("assets") + "/input/bindings.json"}));
     UserBindings::ApplySaved(*input);               // the player's remapped keys over the file's
@@ -135,7 +138,8 @@ bool GameApp::AddRenderer(Engine& engine) {
         auto gl = GlBackend::Create(window); // logs one line and returns null when there is no GL
         if (gl) gl->SetDrawOnlyCaptured(window.hidden && !options_.fpsReport);
         gl_ = gl.get();
-        if (gl_) Application::AttachWindow(&gl_->window(), !window.hidden);
+        if (gl_) Application::AttachWindow(&gl_->window(), !window.hidden && !options_.window);
+        if (gl_) devOverlay_ = engine.AddSystem(std::make_unique<DevOverlay>(*gl_, stepTimer_));
         backend = std::move(gl);
     }
     if (!backend && options_.headless && options_.screenshot) {
@@ -184,8 +188,9 @@ bool GameApp::AddAudio(Engine& engine) {
 void GameApp::PumpWindowEvents(Engine& engine) {
     if (!gl_) return;
     InputSystem* input = engine.GetSystem<InputSystem>();
-    gl_->window().PollEvents([input](const SDL_Event& e) {
+    gl_->window().PollEvents([this, input](const SDL_Event& e) {
         Application::HandleSdlEvent(e);
+        if (devOverlay_ && devOverlay_->HandleEvent(e)) return; // typing into the overlay drives nothing
         if (input) input->HandleSdlEvent(e);
     });
 }

@@ -11,6 +11,8 @@ namespace crumple {
 
 class Engine;
 class GlBackend;
+class StepTimer;
+class DevOverlay;
 class WavWriter;
 class Autopilot;
 
@@ -46,8 +48,10 @@ private:
     void CapFrameRate(std::chrono::steady_clock::time_point frameStart);
 
     CommandLine options_;
-    GlBackend* gl_ = nullptr; // owned by the render system; null when headless
-    Vector3 demoStart_;       // where the demo car started
+    GlBackend* gl_ = nullptr;          // owned by the render system; null when headless
+    StepTimer* stepTimer_ = nullptr;   // owned by the engine
+    DevOverlay* devOverlay_ = nullptr; // owned by the engine; null without GL
+    Vector3 demoStart_;                // where the demo car started
     bool screenshotWritten_ = false;
     FrameTimeReport frameTimes_;           // --fps-report
     std::shared_ptr<WavWriter> recording_; // --record-audio; fed by the loopback back-end

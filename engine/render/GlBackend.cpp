@@ -314,6 +314,7 @@ void GlBackend::Render(const RenderFrame& frame) {
     }
     ResolveSceneTarget(w, h);
     if (frame.overlay && !frame.overlay->empty()) DrawOverlay(*frame.overlay);
+    if (afterOverlay_) afterOverlay_();
     if (capture_) Capture();
     window_->Swap();
     UpdateTitle();

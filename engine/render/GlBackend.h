@@ -11,6 +11,7 @@
 #include "engine/render/TrailBatch.h"
 #include "engine/render/Window.h"
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +47,8 @@ public:
     // With a hidden window nobody sees the frames in between: draw only those that are captured.
     void SetDrawOnlyCaptured(bool on) { drawOnlyCaptured_ = on; }
     Window& window() { return *window_; }
+    // Drawn after the overlay, before the frame is captured and shown (the developer overlay).
+    void SetAfterOverlay(std::function<void()> draw) { afterOverlay_ = std::move(draw); }
     // Waits until the GPU has drawn everything sent so far (frame timing; otherwise frames queue up).
     void WaitForGpu() { glFinish(); }
 
@@ -152,6 +155,7 @@ private:
     std::unordered_map<const Texture2D*, GpuTexture> textures_;
     long frame_ = 0;
     bool capture_ = false;
+    std::function<void()> afterOverlay_;
     bool drawOnlyCaptured_ = false;
     int captureWidth_ = 0, captureHeight_ = 0;
     std::vector<uint8_t> captured_;
