@@ -22,7 +22,9 @@ std::atomic<long> g_allocations{0};
 } // namespace
 
 // The replaced pair below is malloc/free throughout; GCC cannot see that across the replacement.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 
 void* operator new(std::size_t size) {
     if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
