@@ -26,6 +26,7 @@
 #include "game/Tools/AIRaceSetup.h"
 #include "game/Tools/Autopilot.h"
 #include "game/Tools/CarTelemetry.h"
+#include "game/Tools/DriveRecordingSetup.h"
 #include "game/Tools/LevelResults.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include "game/Tools/TestScene.h"
@@ -65,6 +66,7 @@ void GameApp::PrepareDemo() {
 
 int GameApp::Run() {
     PrepareDemo();
+    if (!PrepareReplay()) return 2;
     AssetDatabase assets(options_.assets.value_or("assets")); // outlives the engine and its scenes
     Engine engine;
     if (!CheckStartScene()) return 2;
@@ -209,6 +211,13 @@ bool GameApp::InstallScriptedSources(Engine& engine) {
         Log::Error("{0}", error);
         return false;
     }
+    bool fixed = options_.fixedFrame.has_value() || options_.headless || options_.demo;
+    std::optional<double> frame =
+        fixed ? std::optional<double>(options_.fixedFrame.value_or(kDefaultFrame)) : std::nullopt;
+    if (!DriveRecordingSetup::Install(std::move(replay_), options_.record, frame, error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
     return InstallAI(engine);
 }
 
@@ -284,8 +293,23 @@ void GameApp::CapFrameRate(std::chrono::steady_clock::time_point frameStart) {
     std::this_thread::sleep_until(until);
 }
 
+bool GameApp::PrepareReplay() {
+    if (!options_.replay) return true;
+    DriveRecording recording;
+    std::string error;
+    if (!DriveRecordingSetup::PrepareReplay(*options_.replay, options_.scene, options_.fixedFrame, recording,
+                                            error)) {
+        Log::Error("{0}", error);
+        return false;
+    }
+    replay_ = std::move(recording);
+    return true;
+}
+
 bool GameApp::CloseOutputs() {
-    bool written = true;
+    std::string recordError;
+    bool written = DriveRecordingSetup::Close(recordError);
+    if (!written) Log::Error("{0}", recordError);
     for (CarTelemetry* telemetry : FindObjectsOfType<CarTelemetry>(true)) {
         std::string error;
         if (telemetry->Close(error)) continue;

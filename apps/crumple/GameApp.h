@@ -4,8 +4,10 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/FrameTimeReport.h"
 #include "engine/scene/Object.h"
+#include "game/Tools/DriveRecording.h"
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace crumple {
 
@@ -39,6 +41,8 @@ private:
     void Finish(Engine& engine);       // screenshot, telemetry flush, demo summary
 
     void PrepareDemo(); // fills in the demo's drive, telemetry and screenshot when --demo is set
+    bool
+    PrepareReplay(); // --replay: reads the file, takes its scene and frame; false (status 2) when unusable
     bool AddRenderer(Engine& engine);
     // The sound device, the loopback recorder (--record-audio) or the silent twin; false when a recording
     // was asked for and cannot be made.
@@ -56,6 +60,7 @@ private:
     FrameTimeReport frameTimes_;           // --fps-report
     std::shared_ptr<WavWriter> recording_; // --record-audio; fed by the loopback back-end
     Ref<Autopilot> autopilot_;
+    std::optional<DriveRecording> replay_; // --replay, read before the scene opens
 };
 
 } // namespace crumple

@@ -35,6 +35,7 @@ std::string CommandLine::Usage() {
     return "usage: crumple [--scene N|NAME] [--headless] [--frames N] [--seconds S] [--fixed-frame DT]\n"
            "               [--screenshot FILE] [--drive FILE.json] [--input FILE.json] [--autopilot]\n"
            "               [--telemetry FILE.csv] [--record-audio FILE.wav] [--results FILE.json]\n"
+           "               [--record FILE] [--replay FILE]\n"
            "               [--mobile] [--validate] [--demo]\n"
            "               [--log FILE] [--assets DIR] [--quality low|medium|high] [--fps-report]\n"
            "               [--telemetry-all DIR] [--ai-cars N] [--window WxH]\n";
@@ -80,6 +81,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         {"--drive", text(cl.drive)},
         {"--input", text(cl.input)},
         {"--telemetry", text(cl.telemetry)},
+        {"--record", text(cl.record)},
+        {"--replay", text(cl.replay)},
         {"--record-audio", text(cl.recordAudio)},
         {"--results", text(cl.results)},
         {"--telemetry-all", text(cl.telemetryAll)},
@@ -160,6 +163,7 @@ std::vector<std::pair<std::string, std::string>> CommandLine::InputFiles() const
     std::vector<std::pair<std::string, std::string>> files;
     if (drive) files.emplace_back("--drive", *drive);
     if (input) files.emplace_back("--input", *input);
+    if (replay) files.emplace_back("--replay", *replay);
     return files;
 }
 
@@ -167,6 +171,7 @@ std::vector<std::pair<std::string, std::string>> CommandLine::OutputFiles() cons
     std::vector<std::pair<std::string, std::string>> files;
     if (screenshot) files.emplace_back("--screenshot", *screenshot);
     if (telemetry) files.emplace_back("--telemetry", *telemetry);
+    if (record) files.emplace_back("--record", *record);
     if (log) files.emplace_back("--log", *log);
     if (recordAudio) files.emplace_back("--record-audio", *recordAudio);
     if (results) files.emplace_back("--results", *results);

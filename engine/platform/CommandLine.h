@@ -18,6 +18,8 @@ struct CommandLine {
     std::optional<std::string> input;       // --input FILE.json
     bool autopilot = false;                 // --autopilot
     std::optional<std::string> telemetry;   // --telemetry FILE.csv
+    std::optional<std::string> record;      // --record FILE: the player's car's controls, step by step
+    std::optional<std::string> replay;      // --replay FILE: drive the player's car from such a recording
     std::optional<std::string> recordAudio; // --record-audio FILE.wav: what the player hears, frame by frame
     std::optional<std::string> results;     // --results FILE.json: each scene's outcome, written at exit
     std::optional<std::pair<int, int>> window; // --window WxH: window (and headless screen) size in pixels

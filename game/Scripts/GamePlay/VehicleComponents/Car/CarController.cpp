@@ -69,6 +69,7 @@ void CarController::SetCarControl(ICarControl* control) {
 void CarController::SampleControls() {
     ICarControl* control = CarControl();
     _SampledControls = control ? control->Controls() : CarControls{};
+    OnControlsSampled.Invoke(_SampledControls);
 }
 
 const CarControls& CarController::Controls() const {

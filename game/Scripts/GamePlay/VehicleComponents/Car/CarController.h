@@ -43,6 +43,8 @@ public:
     Action<> OnStopEngineAction;
     Action<> BackFireAction;
     Action<int> OnChangeGearAction; // the new gear
+    // The record this fixed step will read, right after it is sampled (recorders and replays key on it).
+    Action<const CarControls&> OnControlsSampled;
 
     static void Fields(FieldSet<CarController>& f);
 
