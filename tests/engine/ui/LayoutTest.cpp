@@ -1,6 +1,7 @@
 // Rect transforms inside scaled canvases: where anchored elements land at phone, tablet and desktop
 // shapes, and which element a screen point hits through nested, rotated and scaled rectangles.
 #include "UITestRig.h"
+#include "engine/render/Camera.h"
 #include <gtest/gtest.h>
 
 namespace crumple::testing {
@@ -111,6 +112,40 @@ TEST(UILayout, InactiveBranchesNeitherDrawNorCatchHits) {
     OverlayBatch batch;
     rig.ui->Batch(batch);
     EXPECT_TRUE(batch.empty());
+}
+
+} // namespace
+} // namespace crumple::testing
+
+namespace crumple::testing {
+namespace {
+
+// A world-space canvas (a hint over a trigger) sits where its object projects and shrinks with distance.
+TEST(UILayout, WorldSpaceCanvasFollowsItsObjectOnScreen) {
+    UITestRig rig({1280, 720});
+    GameObject* cam = rig.engine.activeScene().CreateGameObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<Camera>()->fieldOfView = 60;
+    Canvas* canvas = rig.MakeCanvas("Hint");
+    canvas->renderMode = RenderMode::WorldSpace;
+    canvas->GetComponent<RectTransform>()->sizeDelta = {200, 100};
+    canvas->gameObject()->AddComponent<Image>();
+    canvas->transform()->SetLocalScale({0.01f, 0.01f, 0.01f});
+    struct Case {
+        float distance;
+        Vector2 inside, outside;
+    } cases[] = {{10.0f, {700, 360}, {720, 360}}, {5.0f, {760, 360}, {780, 360}}};
+    for (const Case& c : cases) {
+        canvas->transform()->SetPosition({0, 0, c.distance});
+        rig.ui->Layout();
+        // 2 m wide at the given distance with a 60 degree view 720 pixels high.
+        EXPECT_TRUE(rig.ui->Raycast({640, 360})) << c.distance;
+        EXPECT_TRUE(rig.ui->Raycast(c.inside)) << c.distance;
+        EXPECT_FALSE(rig.ui->Raycast(c.outside)) << c.distance;
+    }
+    canvas->transform()->SetPosition({0, 0, -5}); // behind the camera: not drawn, not hit
+    rig.ui->Layout();
+    EXPECT_FALSE(rig.ui->Raycast({640, 360}));
 }
 
 } // namespace

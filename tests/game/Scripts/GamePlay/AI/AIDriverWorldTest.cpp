@@ -12,6 +12,7 @@
 #include "game/Scripts/GamePlay/AI/DriftAIControl.h"
 #include "game/Scripts/GamePlay/AI/PursuitAIControl.h"
 #include "game/Scripts/GamePlay/AI/RaceAIControl.h"
+#include "game/Tools/Autopilot.h"
 #include "tests/game/Scripts/GamePlay/PlayerControl/PlayerTestWorld.h"
 #include <nlohmann/json.hpp>
 
@@ -276,6 +277,31 @@ TEST(PursuitAIControl, NoticesItsTargetOnlyCloseByOrInOpenViewAhead) {
         EXPECT_TRUE(driver->HandBrake()) << c.what;
         EXPECT_EQ(driver->Acceleration() + driver->BrakeReverse(), 0.0f) << c.what;
     }
+}
+
+} // namespace crumple::test
+
+namespace crumple::test {
+
+TEST(Autopilot, TakesThePlayersCarAlongTheNearestRouteAndRescuesItFromADeadEnd) {
+    AIWorld world;
+    LogCapture log;
+    world.Route({0, 100, 200, 300}, false, 20.0f, AIWorld::Config("RaceAIConfig"));
+    world.Route({0, 50, 100}, false, 20.0f, AIWorld::Config("RaceAIConfig"), 400.0f); // far away
+    // A wall right across the route: the driver backs up and resets, but never gets past on its own.
+    world.Wall({0.0f, 1.0f, 40.0f}, {40.0f, 2.0f, 1.0f});
+    CarController* car = world.SpawnSedan({0.0f, 0.6f, 0.0f});
+    car->gameObject()->tag = "Player";
+    auto* autopilot = world.scene().CreateGameObject("Autopilot")->AddComponent<Autopilot>();
+    world.StepSeconds(60.0f);
+    ASSERT_TRUE(autopilot->attached());
+    EXPECT_EQ(autopilot->car(), car);
+    EXPECT_TRUE(
+        log.Contains("Autopilot: [Sedan] drives route Route (4 waypoints, 300 m, open)", LogLevel::Info));
+    EXPECT_GE(autopilot->rescues(), 1);
+    EXPECT_TRUE(log.Contains("Autopilot: [Sedan] made no progress, put back on route Route at"));
+    EXPECT_GT(car->transform()->position().z, 45.0f) << "past the wall";
+    EXPECT_GT(autopilot->driver()->ProgressDistance(), 60.0f);
 }
 
 } // namespace crumple::test
