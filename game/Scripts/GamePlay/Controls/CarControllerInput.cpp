@@ -8,6 +8,7 @@
 #include "game/Scripts/GamePlay/PlayerControl/PlayerController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Light/CarLighting.h"
+#include "game/Scripts/GamePlay/VehicleComponents/Trailer/ITrailerHitch.h"
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/Exts/ActionExtentions.h"
 #include <cmath>
@@ -33,9 +34,9 @@ bool CarKeepsItsDriver(const CarController& car) {
     return car.GetComponent<PositioningAIControl>() != nullptr;
 }
 
-// Trailers arrive with their own component; until then a car has nothing to couple.
-template <typename Car> void TryConnectDisconnectTrailer(Car& car) {
-    if constexpr (requires { car.TryConnectDisconnectTrailer(); }) car.TryConnectDisconnectTrailer();
+// A car couples through its hitch; without one it has nothing to couple.
+void TryConnectDisconnectTrailer(CarController& car) {
+    if (ITrailerHitch* hitch = ITrailerHitch::Of(*car.gameObject())) hitch->TryConnectDisconnectTrailer();
 }
 
 // Only a fully pressed cross direction counts.

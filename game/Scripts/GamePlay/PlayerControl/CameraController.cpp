@@ -12,6 +12,7 @@
 #include "game/Scripts/GamePlay/Controls/CarControllerInput.h"
 #include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Scripts/GamePlay/VehicleComponents/Trailer/ITrailerHitch.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/Exts/MathExtentions.h"
@@ -35,21 +36,18 @@ constexpr float PoseReachedSqrDistance = 1e-10f;
 constexpr float PoseReachedDot = 1.0f - 1e-6f;
 constexpr float ShakeReachedSqrDistance = 1e-10f;
 
-// Trailers arrive with their own component; until then nothing is coupled and nothing announces it.
-template <typename Car> float ConnectedTrailerSize(const Car& car) {
-    if constexpr (requires { car.ConnectedTrailer()->Size(); }) {
-        if (auto* trailer = car.ConnectedTrailer()) return trailer->Size();
-    }
-    return 0.0f;
+// A car's trailer, through its hitch when it has one.
+float ConnectedTrailerSize(const CarController& car) {
+    ITrailerHitch* hitch = ITrailerHitch::Of(*car.gameObject());
+    return hitch ? hitch->ConnectedTrailerSize() : 0.0f;
 }
-template <typename Car, typename Handler>
-void SubscribeTrailer(Car& car, const void* owner, Handler handler) {
-    if constexpr (requires { car.OnConnectTrailer.Add(handler, owner); })
-        car.OnConnectTrailer.Add(handler, owner);
+void SubscribeTrailer(CarController& car, const void* owner, std::function<void()> handler) {
+    if (ITrailerHitch* hitch = ITrailerHitch::Of(*car.gameObject()))
+        hitch->OnConnectTrailer.Add(handler, owner);
 }
-template <typename Car> void UnsubscribeTrailer(Car& car, const void* owner) {
-    if constexpr (requires { car.OnConnectTrailer.RemoveOwner(owner); })
-        car.OnConnectTrailer.RemoveOwner(owner);
+void UnsubscribeTrailer(CarController& car, const void* owner) {
+    if (ITrailerHitch* hitch = ITrailerHitch::Of(*car.gameObject()))
+        hitch->OnConnectTrailer.RemoveOwner(owner);
 }
 
 Vector3 MeanGroundNormal(const CarController& car) {
@@ -152,7 +150,7 @@ void CameraController::Uninitialize() {
 }
 
 void CameraController::Subscribe(CarController& car) {
-    SubscribeTrailer(car, this, [this](auto&&...) { SoftMoveCamera(); });
+    SubscribeTrailer(car, this, [this] { SoftMoveCamera(); });
     car.AfterResetVehicleAction.Add(this, &CameraController::OnResetCar);
 }
 

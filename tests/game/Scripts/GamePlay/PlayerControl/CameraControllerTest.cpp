@@ -4,6 +4,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Time.h"
+#include "game/Scripts/GamePlay/VehicleComponents/Trailer/ITrailerHitch.h"
 #include "tests/game/Scripts/GamePlay/PlayerControl/PlayerTestWorld.h"
 #include <algorithm>
 #include <cmath>
@@ -273,6 +274,49 @@ TEST(CameraController, FindsTheScenesMainCameraOrCreatesOneOnTheMount) {
     EXPECT_EQ(created->tag, "MainCamera");
     EXPECT_EQ(created->transform()->parent(), rig.mount());
     EXPECT_EQ(created->transform()->localPosition(), Vector3::zero());
+}
+
+} // namespace
+} // namespace crumple::test
+
+namespace crumple::test {
+namespace {
+
+// Stands in for the trailer component: counts coupling requests and reports a trailer of a set length.
+class TestHitch : public Behaviour, public ITrailerHitch {
+    CRUMPLE_COMPONENT(TestHitch)
+public:
+    void TryConnectDisconnectTrailer() override {
+        ++requests;
+        coupled = !coupled;
+        OnConnectTrailer.Invoke();
+    }
+    float ConnectedTrailerSize() const override { return coupled ? 6.0f : 0.0f; }
+    int requests = 0;
+    bool coupled = false;
+};
+
+// The player's trailer key couples through the car's hitch; the camera frames car and trailer together and
+// eases to the new framing when the trailer couples; a car without a hitch has nothing to couple.
+TEST(CameraController, TheTrailerKeyAndTheCameraWorkThroughTheCarsHitch) {
+    TestHitch* hitch = nullptr;
+    CameraRig rig(-1, [&](CarController& car, PlayerController&) {
+        hitch = car.gameObject()->AddComponent<TestHitch>();
+    });
+    ASSERT_TRUE(rig.ok());
+    float alone = rig.camera->TargetSize();
+    EXPECT_EQ(hitch->OnConnectTrailer.Count(), 1u) << "the camera listens for coupling";
+    rig.input->ConnectTrailer();
+    EXPECT_EQ(hitch->requests, 1);
+    EXPECT_NEAR(rig.camera->TargetSize(), alone + 6.0f, 1e-4f);
+    EXPECT_TRUE(rig.camera->IsSoftMoving()) << "the view eases out to take in the trailer";
+    rig.player->Uninitialize();
+    EXPECT_EQ(hitch->OnConnectTrailer.Count(), 0u) << "and stops listening when it leaves the car";
+
+    CameraRig plain;
+    ASSERT_TRUE(plain.ok());
+    plain.input->ConnectTrailer(); // nothing to couple, nothing happens
+    EXPECT_NEAR(plain.camera->TargetSize(), alone, 1e-4f);
 }
 
 } // namespace
