@@ -93,17 +93,17 @@ TEST(HudScreen, NothingImportantLeavesTheScreenOrOverlapsAtThreeShapes) {
         ASSERT_TRUE(s.opened && s.car && s.hud) << shape.name;
         s.ui->Layout();
         // What a player must see and reach: the dashboard, and on touch screens the pedals, the steering
-        // buttons and the closed drawer's handle.
+        // buttons, the pause button and the closed drawer's handle.
         std::vector<RectTransform*> important{s.hud->GetComponent<RectTransform>()};
         if (shape.mobile) {
             auto* mobile = FindObjectOfType<MobileUI>();
             ASSERT_TRUE(mobile) << shape.name;
-            for (const char* name : {"Gas", "Brake", "HandBrake", "Boost", "Left", "Right"})
+            for (const char* name : {"Gas", "Brake", "HandBrake", "Boost", "Left", "Right", "Pause"})
                 for (RectTransform* rt : mobile->GetComponentsInChildren<RectTransform>())
                     if (rt->gameObject()->name == name) important.push_back(rt);
             for (RectTransform* rt : mobile->GetComponentsInChildren<RectTransform>())
                 if (rt->gameObject()->name == "Open") important.push_back(rt); // the closed drawer's handle
-            ASSERT_EQ(important.size(), 8u) << shape.name;
+            ASSERT_EQ(important.size(), 9u) << shape.name;
         }
         for (RectTransform* rt : important) {
             auto [lo, hi] = Bounds(rt);

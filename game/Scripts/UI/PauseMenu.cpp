@@ -60,6 +60,8 @@ void PauseMenu::Leave() {
 bool PauseMenu::OnUIMessage(const std::string& method, const std::string&) {
     if (method == "Resume") {
         Resume();
+    } else if (method == "Pause") {
+        if (!pausedByMe_) Pause();
     } else if (method == "Restart") {
         Leave();
         if (GameController* game = GameController::Instance())

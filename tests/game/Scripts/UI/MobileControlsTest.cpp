@@ -10,6 +10,7 @@
 #include "game/Scripts/UI/Mobile/MobileControls/SteerWheelControls.h"
 #include "game/Scripts/UI/Mobile/MobileStickUI.h"
 #include "game/Scripts/UI/Mobile/MobileUI.h"
+#include "game/Scripts/UI/PauseMenu.h"
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -55,10 +56,9 @@ TEST_F(MobileControls, TiltTargetHasADeadZoneAndCounterSteersADrift) {
     struct Case {
         float tilt, assist, target;
     } cases[] = {
-        {4.5f, 0, 0},        // 0.05 g: inside the dead zone
-        {45.0f, 0, 0.8889f}, // 0.5 g: (45 - 5) / 45 * 90 = 80 degrees
-        {-45.0f, 0, -0.8889f},
-        {0, 30.0f, 0.3333f}, // level phone, car drifting 30 degrees
+        {4.5f, 0, 0},                               // 0.05 g: inside the dead zone
+        {45.0f, 0, 0.8889f},                        // 0.5 g: (45 - 5) / 45 * 90 = 80 degrees
+        {-45.0f, 0, -0.8889f}, {0, 30.0f, 0.3333f}, // level phone, car drifting 30 degrees
         {90.0f, 30.0f, 1.0f},
     };
     for (const Case& c : cases)
@@ -183,13 +183,31 @@ TEST_F(MobileControls, DrawerStoredClosedRestsAtItsClosedHeight) {
 TEST_F(MobileControls, StickResponseHasADeadZoneAndARadius) {
     struct Case {
         Vector2 drag, value;
-    } cases[] = {{{100, 0}, {0.3043f, 0}}, {{300, 0}, {0.7391f, 0}}, {{20, -20}, {0, 0}}, {{0, -100}, {0, -0.3043f}}};
+    } cases[] = {
+        {{100, 0}, {0.3043f, 0}}, {{300, 0}, {0.7391f, 0}}, {{20, -20}, {0, 0}}, {{0, -100}, {0, -0.3043f}}};
     for (const Case& c : cases) {
         MobileStickUI stick;
         stick.MoveStick(c.drag);
         EXPECT_NEAR(stick.InputValue().x, c.value.x, 1e-3f) << c.drag.x << "," << c.drag.y;
         EXPECT_NEAR(stick.InputValue().y, c.value.y, 1e-3f) << c.drag.x << "," << c.drag.y;
     }
+}
+
+TEST_F(MobileControls, PauseButtonPausesWithoutAKeyboard) {
+    Spawn(0);
+    RectTransform* button = nullptr;
+    for (RectTransform* rt : mobile->GetComponentsInChildren<RectTransform>())
+        if (rt->gameObject()->name == "Pause") button = rt;
+    ASSERT_TRUE(button);
+    Down(0, At(button));
+    world.Step();
+    Up(0);
+    world.Step(2);
+    auto* pause = player->GetComponentInChildren<PauseMenu>(true);
+    ASSERT_TRUE(pause);
+    EXPECT_TRUE(pause->isPaused());
+    EXPECT_TRUE(world.engine.paused());
+    pause->Resume();
 }
 
 TEST_F(MobileControls, OffAPhoneTheTouchControlsSwitchThemselvesOff) {
