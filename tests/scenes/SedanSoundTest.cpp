@@ -429,6 +429,27 @@ TEST(SedanSound, ImpactsAreHeardAtMostEveryTenthOfASecond) {
     EXPECT_EQ(impacts(), 2) << "0.12 s after the first";
 }
 
+TEST(SedanSound, ACarWhoseSoundObjectIsDestroyedWhilePlayingGoesOnQuietly) {
+    SoundGround g(false);
+    ASSERT_TRUE(g.ok());
+    g.pg.Place({0.0f, 0.5f, 10.0f}, 0.0f);
+    ASSERT_TRUE(g.pg.AccelerateTo(10.0f));
+    EXPECT_GT(g.audio->voicedCount(), 0);
+    Destroy(g.sfx->gameObject());
+    g.pg.Step(2);
+    EXPECT_EQ(g.audio->voicedCount(), 0) << "its sources went with it";
+    // The car's events no longer reach the destroyed component.
+    Collision hit;
+    hit.relativeVelocity = {0.0f, 0.0f, -12.0f};
+    g.pg.car->CollisionAction.Invoke(g.pg.car, hit);
+    g.pg.car->CollisionStayAction.Invoke(g.pg.car, hit);
+    g.pg.car->PlayBackfireWithProbability(1.0f);
+    g.pg.car->StopEngine();
+    g.pg.Step(10);
+    EXPECT_EQ(g.pg.car->VehicleSFX(), nullptr);
+    EXPECT_EQ(g.audio->voicedCount(), 0);
+}
+
 TEST(SedanSound, SoundWithoutItsVehicleSaysSoAndStandsDown) {
     Engine engine;
     engine.AddSystem(std::make_unique<AudioSystem>(nullptr));
