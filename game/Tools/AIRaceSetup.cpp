@@ -74,8 +74,9 @@ bool AIRaceSetup::SetRaceCars(int count, int reserved, std::string& error) {
         error = "--ai-cars: the scene has no car to copy";
         return false;
     }
-    const std::shared_ptr<const BaseAIConfigAsset> config =
-        drivers.empty() ? route->AIConfigAsset : drivers.front()->AIConfigAsset;
+    // Spawned drivers take the route's own configuration (the first driver's when the route has none).
+    std::shared_ptr<const BaseAIConfigAsset> config = route->AIConfigAsset;
+    if (!config && !drivers.empty()) config = drivers.front()->AIConfigAsset;
     float row = RearmostProgress(*route);
     int spawned = 0;
     for (int k = static_cast<int>(drivers.size()); k < wanted; ++k, ++spawned) {

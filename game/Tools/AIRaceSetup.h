@@ -1,6 +1,7 @@
 #pragma once
 // Headless AI runs: --ai-cars N sets how many race cars the AI drives on the scene's race route (the
-// scene's own first, more spawned in rows behind the rearmost car, surplus ones removed), --telemetry-all
+// scene's own first, more spawned in rows behind the rearmost car with the route's configuration, surplus
+// ones removed), --telemetry-all
 // DIR records every car into DIR/<car name>.csv.
 #include <string>
 
