@@ -14,17 +14,17 @@ namespace crumple {
 std::string CarTelemetry::Header() {
     return "t,x,y,z,speed,rpm,gear,acceleration,brake,steer_angle,velocity_angle,grounded,"
            "heading,yaw_rate,forward_accel,lateral_accel,hand_brake,abs,tcs,turbo,boost,engine_on,"
-           "max_forward_slip,max_sideways_slip,lap,route_progress";
+           "max_forward_slip,max_sideways_slip,lap,route_progress,restart";
 }
 
 std::string CarTelemetry::FormatRow(const TelemetryRow& r) {
     return fmt::format("{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.1f},{},{:.3f},{:.3f},{:.3f},{:.3f},{},"
-                       "{:.3f},{:.4f},{:.4f},{:.4f},{},{},{:.3f},{:.3f},{},{},{:.3f},{:.3f},{},{:.2f}",
+                       "{:.3f},{:.4f},{:.4f},{:.4f},{},{},{:.3f},{:.3f},{},{},{:.3f},{:.3f},{},{:.2f},{}",
                        r.t, r.x, r.y, r.z, r.speed, r.rpm, r.gear, r.acceleration, r.brake, r.steerAngle,
                        r.velocityAngle, r.grounded ? 1 : 0, r.heading, r.yawRate, r.forwardAccel,
                        r.lateralAccel, r.handBrake ? 1 : 0, r.absActive ? 1 : 0, r.tcs, r.turbo,
                        r.inBoost ? 1 : 0, r.engineOn ? 1 : 0, r.maxForwardSlip, r.maxSidewaysSlip, r.lap,
-                       r.routeProgress);
+                       r.routeProgress, r.restart);
 }
 
 bool CarTelemetry::Open(const std::string& path, std::string& error) {
@@ -66,6 +66,7 @@ TelemetryRow CarTelemetry::Sample() {
     CarController& car = *car_;
     TelemetryRow r;
     r.t = Time::timeSinceLevelLoad();
+    r.restart = restarts_;
     Transform* tr = car.transform();
     Vector3 p = tr->position();
     r.x = p.x;

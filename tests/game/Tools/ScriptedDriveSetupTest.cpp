@@ -64,7 +64,8 @@ TEST_F(ScriptedDriveSetupTest, DrivesTheFirstCarAndRecordsEveryFixedStep) {
     std::stringstream row(lines.back());
     for (std::string cell; std::getline(row, cell, ',');)
         cells.push_back(cell);
-    ASSERT_EQ(cells.size(), 26u) << "ending with lap and route progress";
+    ASSERT_EQ(cells.size(), 27u) << "ending with lap, route progress and the restart count";
+    EXPECT_EQ(cells[26], "0") << "no restart yet";
     EXPECT_NEAR(std::stod(cells[0]), 1.2, 1e-3);
     EXPECT_EQ(cells[8], "1.000") << "brake";
     EXPECT_EQ(cells[11], "1") << "grounded";
