@@ -136,7 +136,7 @@ def main_scene():
 def map_scene():
     flow = obj("Flow", [{"type": "SceneSelection"}], id="flow")
     cards = []
-    width, gap = 390, 30
+    width, gap = 360, 28  # four cards fit a 4:3 tablet too
     for i, (name, _, _, count, color, about) in enumerate(MODES):
         x = (i - 1.5) * (width + gap)
         cards.append(button(name, "#flow", name + "Button", None, (x, -50), (width, 600), color,
