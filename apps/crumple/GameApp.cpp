@@ -29,6 +29,7 @@
 #include "game/Tools/DriveRecordingSetup.h"
 #include "game/Tools/LevelResults.h"
 #include "game/Tools/ScriptedDriveSetup.h"
+#include "game/Tools/ScriptedSession.h"
 #include "game/Tools/TestScene.h"
 #include <SDL.h>
 #include <algorithm>
@@ -207,7 +208,9 @@ bool GameApp::OpenStartScene(Engine& engine) {
 bool GameApp::InstallScriptedSources(Engine& engine) {
     if (options_.input && !engine.GetSystem<InputSystem>()->LoadScript(*options_.input)) return false;
     std::string error;
-    if (!ScriptedDriveSetup::Install(options_.drive, options_.telemetry, error)) {
+    // The session re-installs the drive and continues the telemetry in every scene loaded later (F3).
+    auto* session = engine.AddSystem(std::make_unique<ScriptedSession>(options_.drive, options_.telemetry));
+    if (!session->Install(error)) {
         Log::Error("{0}", error);
         return false;
     }

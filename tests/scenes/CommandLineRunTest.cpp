@@ -83,13 +83,60 @@ TEST(CommandLineRun, HeadlessScreenshotIsDrawnOffscreen) {
 }
 
 TEST(CommandLineRun, FpsReportPrintsOneSummaryLine) {
-    RunResult r = RunGame("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null",
-                          "--scene test_scene --quality low --fixed-frame 0.02 --seconds 1.6 --fps-report");
+    RunResult r = RunGame(
+        "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null",
+        "--scene test_scene --quality low --window 320x180 --fixed-frame 0.02 --seconds 1.6 --fps-report");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("frames: "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(", median ms: "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(", p95 ms: "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(", fps: "), std::string::npos) << r.output;
+}
+
+} // namespace
+} // namespace crumple::test
+
+namespace crumple::test {
+namespace {
+
+// F3 mid-run reloads the scene; the telemetry file keeps going: one header, rows before and after, the
+// restart column telling the runs apart, and the car driving in both.
+TEST(CommandLineRun, RestartWithF3KeepsTheTelemetryInOneFile) {
+    const std::string csv = Scratch("restart.csv");
+    RunResult r = RunGame("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null",
+                          "--headless --scene proving_ground --seconds 3 --telemetry " + csv +
+                              " --input tests/fixtures/input/restart_after_a_second.json");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::FILE* f = std::fopen(csv.c_str(), "r");
+    ASSERT_TRUE(f);
+    std::array<char, 1024> line{};
+    int headers = 0;
+    std::array<int, 2> rows{};
+    std::array<double, 2> firstT{-1, -1}, firstZ{}, lastZ{};
+    while (std::fgets(line.data(), line.size(), f)) {
+        std::string text = line.data();
+        if (text.rfind("t,", 0) == 0) {
+            ++headers;
+            EXPECT_NE(text.find(",restart"), std::string::npos) << text;
+            continue;
+        }
+        double t = 0, x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(text.c_str(), "%lf,%lf,%lf,%lf", &t, &x, &y, &z), 4) << text;
+        int restart = std::atoi(text.substr(text.rfind(',') + 1).c_str());
+        ASSERT_TRUE(restart == 0 || restart == 1) << text;
+        if (rows[restart]++ == 0) {
+            firstT[restart] = t;
+            firstZ[restart] = z;
+        }
+        lastZ[restart] = z;
+    }
+    std::fclose(f);
+    EXPECT_EQ(headers, 1) << "one file, one header";
+    EXPECT_GT(rows[0], 30) << "rows before the restart";
+    EXPECT_GT(rows[1], 30) << "rows after the restart";
+    EXPECT_LT(firstT[1], 0.1) << "time starts again with the reloaded scene";
+    EXPECT_GT(lastZ[0] - firstZ[0], 1.0) << "the car drove before the restart";
+    EXPECT_GT(lastZ[1] - firstZ[1], 1.0) << "and after it";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Pictures of the lamps and effects on the proving ground, each with a pixel measure that fails without
 // the feature: skid marks seen from above, headlamps lighting the road at night, brake lamps, and sparks
-// right after a wall hit. The pictures are written to crumple-effects-shots/ in the temporary directory.
+// right after a wall hit. The pictures are written to effects-shots/ in the working directory.
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -117,7 +117,8 @@ protected:
         backend->SetCaptureFrames(true);
         Step();
         backend->SetCaptureFrames(false);
-        std::filesystem::path dir = std::filesystem::temp_directory_path() / "crumple-effects-shots";
+        // In the working directory (build/tests under ctest): each build tree keeps its own pictures.
+        std::filesystem::path dir = std::filesystem::current_path() / "effects-shots";
         std::filesystem::create_directories(dir);
         std::string path = (dir / (name + ".png")).string();
         Image img;

@@ -70,7 +70,7 @@ LEVELS = [
          idea="The first smash: a straight country road blocked by two walls of crates; a pond off the right "
               "verge; the fuel runs out.",
          path=[("s", 160)],
-         props=[("crates", 45, 0, 12), ("crates", 85, 0, 12), ("cones", 20, 7.5, 6)],
+         props=[("crates", 50, 0, 9), ("crates", 85, 0, 6), ("cones", 20, 7.5, 6)],
          hazards=[("water", 70, 22, 20, 40)], timers=["FuelTimer"]),
     dict(name="Crash2", seed=62, ground="dirt", road="concrete", light="overcast", speed=20, budget=80,
          hint="Barrels everywhere in the yard: plough through them to the gate.",
@@ -472,7 +472,7 @@ def sedan(name, pos, heading, components=None, cid=None, tag_parts=False):
     if components:
         o["components"] = components
     if tag_parts:
-        o["overrides"] = [{"path": "LowerBody", "tag": "Player"}, {"path": "Cabin", "tag": "Player"}]
+        o["overrides"] = [{"path": "Collision", "tag": "Player"}]
     return o
 
 
