@@ -718,7 +718,11 @@ void GlBackend::RenderCamera(const RenderFrame& frame, const Camera& camera, con
             continue;
         }
         Draw copy = d;
-        copy.distance = (d.bounds.center - camPos).sqrMagnitude();
+        // Transparent objects go back to front by their centres. Opaque runs go near to far by the far side
+        // of their bounds, so the ground and long roads that everything stands on come last and the depth
+        // test spares their hidden pixels.
+        float centre = (d.bounds.center - camPos).magnitude();
+        copy.distance = d.material->isTransparent() ? centre : centre + d.bounds.extents.magnitude();
         (d.material->isTransparent() ? transparent : opaque).push_back(copy);
     }
     // Opaque: runs of one mesh and material (instanced), the runs near to far so the depth test saves
