@@ -7,6 +7,7 @@
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/SCRIPT/PanelCheck.h"
+#include "game/Scripts/Balance/AIConfigs/BaseAIConfigAsset.h"
 #include "game/Tools/DriveScript.h"
 #include <algorithm>
 #include <cstdio>
@@ -147,6 +148,12 @@ void Validator::LoadFolderAssets() {
     }
     for (const std::string& path : JsonFilesUnder(db.root(), "terrains")) {
         db.LoadAsset(path, LoadedType<TerrainData>());
+        ++files_;
+    }
+    // AI configurations, also those no scene names yet (levels choose among them).
+    for (const std::string& path : JsonFilesUnder(db.root(), "AIConfigs")) {
+        if (!BaseAIConfigAsset::LoadNamed(path.substr(0, path.size() - 5)))
+            Log::Error("{0}: not an AI configuration", db.DisplayName(path));
         ++files_;
     }
     for (const std::string& path : JsonFilesUnder(db.root(), "drives")) {

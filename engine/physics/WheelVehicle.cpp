@@ -5,6 +5,7 @@
 #include "engine/scene/Transform.h"
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -39,11 +40,10 @@ void WheelVehicle::Arrays::Resize(size_t n) {
     for (auto* v :
          {&contact, &normal, &fwd, &side, &appOffset, &hitVelocity, &groundImpulse, &contactOffset, &up})
         v->assign(n, btVector3(0, 0, 0));
-    for (auto* v : {&compression, &maxCompression,   &restCompression, &spring,  &damper,
-                    &weightAlong, &radius,           &invInertia,      &damping, &motor,
-                    &brake,       &sprung,           &omega,           &load,    &slipF,
-                    &slipS,       &forceF,           &forceS,          &stiffF,  &stiffS,
-                    &motorLimit,  &rollingResistance})
+    for (auto* v : {&compression, &maxCompression, &restCompression, &spring,     &damper,
+                    &weightAlong, &radius,         &invInertia,      &damping,    &motor,
+                    &brake,       &sprung,         &omega,           &load,       &slipF,
+                    &slipS,       &stiffF,         &stiffS,          &motorLimit, &rollingResistance})
         v->assign(n, 0.0f);
     grounded.assign(n, 0);
     braked.assign(n, 0);
@@ -242,7 +242,7 @@ void WheelVehicle::Gather(float dt) {
         a_.fCurve[i] = w.forwardFriction();
         a_.sCurve[i] = w.sidewaysFriction();
         a_.groundImpulse[i] = btVector3(0, 0, 0);
-        a_.forceF[i] = a_.forceS[i] = a_.load[i] = 0.0f;
+        a_.load[i] = 0.0f;
     }
     (void)dt;
 }
@@ -469,8 +469,6 @@ void WheelVehicle::Simulate(float dt) {
         a_.load[i] = S.susp[j];
         a_.slipF[i] = S.sF[j];
         a_.slipS[i] = S.sS[j];
-        a_.forceF[i] = S.fx[j];
-        a_.forceS[i] = S.fy[j];
         if (!a_.grounded[i]) continue;
         btVector3 onWheel = a_.normal[i] * S.impN[j] + a_.fwd[i] * S.impF[j] + a_.side[i] * S.impS[j];
         impulse += onWheel;
@@ -542,19 +540,70 @@ void WheelVehicle::CurveLanes::Set(size_t j, const FastCurve& c) {
     return Floats(Bits(value) & (s > Splat(0.0f)));
 }
 
-// The common case (up to four wheels), kept in registers. Built for AVX2 too where the compiler can pick
-// the instruction set at load time: the same operations, so the same results, in fewer instructions.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-__attribute__((target_clones("avx2", "default")))
+// The common case (up to four wheels), kept in registers. Also built for AVX2, picked at run time where
+// the processor has it: the same operations in the same order, so the same results in fewer instructions
+// (a test runs both).
+namespace {
+std::atomic<WheelVehicle::VectorPath> gVectorPath{WheelVehicle::VectorPath::Auto};
+
+bool UseAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    WheelVehicle::VectorPath path = gVectorPath.load(std::memory_order_relaxed);
+    if (path == WheelVehicle::VectorPath::Default) return false;
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    return hasAvx2;
+#else
+    return false;
 #endif
+}
+} // namespace
+
+std::array<float, 4> WheelVehicle::LaneCurve(const WheelFrictionCurve& curve, std::array<float, 4> slips) {
+    CurveLanes lanes;
+    FastCurve fast(curve);
+    for (size_t j = 0; j < 4; ++j)
+        lanes.Set(j, fast);
+    F4 v = lanes(F4{slips[0], slips[1], slips[2], slips[3]});
+    return {v[0], v[1], v[2], v[3]};
+}
+
+void WheelVehicle::SetVectorPath(VectorPath path) {
+    gVectorPath.store(path, std::memory_order_relaxed);
+}
+
+bool WheelVehicle::Avx2Available() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
 #endif
-void WheelVehicle::RunOneBlock(const Lanes& L, const Response& R, LaneState& state, float h, int steps,
-                               bool sticky) {
+}
+
+void WheelVehicle::RunOneBlockDefault(const Lanes& L, const Response& R, LaneState& state, float h, int steps,
+                                      bool sticky) {
     if (sticky)
         RunSteps<true>(L, R, state, h, steps);
     else
         RunSteps<false>(L, R, state, h, steps);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2")))
+#endif
+void WheelVehicle::RunOneBlockAvx2(const Lanes& L, const Response& R, LaneState& state, float h, int steps,
+                                   bool sticky) {
+    if (sticky)
+        RunSteps<true>(L, R, state, h, steps);
+    else
+        RunSteps<false>(L, R, state, h, steps);
+}
+
+void WheelVehicle::RunOneBlock(const Lanes& L, const Response& R, LaneState& state, float h, int steps,
+                               bool sticky) {
+    if (UseAvx2())
+        RunOneBlockAvx2(L, R, state, h, steps, sticky);
+    else
+        RunOneBlockDefault(L, R, state, h, steps, sticky);
 }
 
 template <bool Sticky>

@@ -49,6 +49,15 @@ public:
     void InvalidateSprungMasses() { sprungDirty_ = true; }
     int lastSubsteps() const { return lastSubsteps_; }
 
+    // Which build of the sub-step loop runs: the AVX2 one where the processor has it (Auto), or the plain
+    // one always (tests compare the two).
+    enum class VectorPath { Auto, Default };
+    static void SetVectorPath(VectorPath path);
+    static bool Avx2Available();
+    // The sub-step loop's four-lane friction curve at four slips (≥ 0), for holding it against the scalar
+    // reference, WheelFrictionCurve::Evaluate.
+    static std::array<float, 4> LaneCurve(const WheelFrictionCurve& curve, std::array<float, 4> slips);
+
 private:
     void ComputeSprungMasses();
     void Gather(float dt);
@@ -74,18 +83,6 @@ private:
               invSpan(c.asymptoteSlip > c.extremumSlip ? 1.0f / (c.asymptoteSlip - c.extremumSlip) : 0.0f),
               asymptoteValue(c.asymptoteValue), invPeak(Peak(c) > 0 ? 1.0f / Peak(c) : 0.0f) {}
         static float Peak(const WheelFrictionCurve& c) { return std::max(c.extremumValue, c.asymptoteValue); }
-        // Same shape as WheelFrictionCurve::Evaluate.
-        float operator()(float slip) const {
-            float s = std::fabs(slip);
-            if (s < extremumSlip) {
-                float t = s * invExtremumSlip;
-                return extremumValue * (2.0f * t - t * t);
-            }
-            if (extremumSlip <= 0.0f) return s > 0.0f ? asymptoteValue : 0.0f;
-            if (s >= asymptoteSlip || invSpan == 0.0f) return asymptoteValue;
-            float u = (s - extremumSlip) * invSpan;
-            return extremumValue + (asymptoteValue - extremumValue) * (u * u * (3.0f - 2.0f * u));
-        }
     };
 
     // Per-wheel constants of one fixed step.
@@ -147,6 +144,10 @@ private:
     template <bool Sticky>
     [[gnu::always_inline]] static void RunSteps(const Lanes& L, const Response& R, LaneState& state, float h,
                                                 int steps);
+    static void RunOneBlockDefault(const Lanes& L, const Response& R, LaneState& state, float h, int steps,
+                                   bool sticky);
+    static void RunOneBlockAvx2(const Lanes& L, const Response& R, LaneState& state, float h, int steps,
+                                bool sticky);
     static void RunOneBlock(const Lanes& L, const Response& R, LaneState& state, float h, int steps,
                             bool sticky);
     std::vector<LaneState> laneState_;
@@ -162,7 +163,7 @@ private:
         std::vector<btVector3> hitVelocity; // ground body velocity at contact
         std::vector<float> compression, maxCompression, restCompression, spring, damper, weightAlong;
         std::vector<float> radius, invInertia, damping, motor, brake, sprung, motorLimit, rollingResistance;
-        std::vector<float> omega, load, slipF, slipS, forceF, forceS, stiffF, stiffS;
+        std::vector<float> omega, load, slipF, slipS, stiffF, stiffS;
         std::vector<unsigned char> grounded, braked;
         std::vector<WheelFrictionCurve> fCurve, sCurve;
         std::vector<btVector3> groundImpulse; // accumulated impulse on the ground (for dynamic ground)

@@ -80,9 +80,9 @@ bool LocalAdvertisingService::ShowInterstitial(Callback closed) {
     if (!IsInterstitialAvailable()) return false;
     interstitial_ = MakeInterstitial();
     interstitialClosed_ = std::move(closed);
-    // A game already paused (a pause menu) stays paused after the advert.
+    // The advert holds its own pause: a pause menu opened before or during it keeps the game paused after it.
     Engine* engine = Engine::TryCurrent();
-    pausedByAdvert_ = engine && !engine->paused();
+    pausedByAdvert_ = engine != nullptr;
     if (pausedByAdvert_) engine->SetPaused(true);
     Log(interstitial_->personalised ? "interstitial shown (personalised)" : "interstitial shown");
     ShowOverlay();

@@ -76,8 +76,9 @@ Scene& Engine::ReplaceActiveScene(std::unique_ptr<Scene> scene) {
 }
 
 void Engine::SetPaused(bool paused) {
-    if (paused == paused_) return;
-    paused_ = paused;
+    if (!paused && pauseHolds_ == 0) return;
+    pauseHolds_ += paused ? 1 : -1;
+    if (pauseHolds_ != (paused ? 1 : 0)) return; // only the first hold and the last release change anything
     if (paused) {
         scaleBeforePause_ = time_.timeScale;
         time_.timeScale = 0.0f;
@@ -89,7 +90,7 @@ void Engine::SetPaused(bool paused) {
 }
 
 void Engine::SetTimeScale(float scale) {
-    (paused_ ? scaleBeforePause_ : time_.timeScale) = scale;
+    (paused() ? scaleBeforePause_ : time_.timeScale) = scale;
 }
 
 void Engine::RequestSceneLoad(std::function<std::unique_ptr<Scene>()> load) {

@@ -31,9 +31,11 @@ public:
     TimeState& time() { return time_; }
 
     // Pausing holds the time scale at 0 (no fixed steps, game time stands still; frames, UI and real time
-    // go on) and tells every system; resuming restores the scale that was set before. Repeats are ignored.
+    // go on) and tells every system; resuming restores the scale that was set before. Pauses are held, not
+    // toggled: each SetPaused(true) (an advert, the pause menu) needs its own SetPaused(false), so one of
+    // them ending does not resume the game under the other. A SetPaused(false) with no pause held is ignored.
     void SetPaused(bool paused);
-    bool paused() const { return paused_; }
+    bool paused() const { return pauseHolds_ > 0; }
     // A scale set while paused takes effect on resume.
     void SetTimeScale(float scale);
 
@@ -127,7 +129,7 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     int nextRoutineId_ = 1;
     bool inStep_ = false;
-    bool paused_ = false;
+    int pauseHolds_ = 0;
     float scaleBeforePause_ = 1.0f;
     Engine* previous_ = nullptr;
 

@@ -406,6 +406,11 @@ void UISystem::Navigate(Vector2 direction) {
 }
 
 void UISystem::Submit() {
+    // Enter / pad A on a menu nobody has moved through yet: focus its first button, press nothing.
+    if (!selected()) {
+        SelectFirst();
+        return;
+    }
     if (Selectable* s = selected(); s && s->IsInteractable())
         Execute<ISubmitHandler>(s->gameObject(), [](ISubmitHandler& h) { h.OnSubmit(); });
 }

@@ -91,15 +91,22 @@ TEST_F(AdvertisingFixture, InterstitialIsReadyAFewSecondsAfterInitialisingAndAft
     EXPECT_FALSE(engine_.paused());
 }
 
-TEST_F(AdvertisingFixture, AGamePausedBeforeTheAdvertStaysPausedAfterIt) {
+// The pause menu opened before the advert, or over it, still holds when the advert ends.
+TEST_F(AdvertisingFixture, APauseMenuOpenedBeforeOrDuringTheAdvertStaysAfterIt) {
     LocalAdvertisingService* ads = Install();
     ads->Initialize();
-    Run(3.1f);
-    engine_.SetPaused(true);
-    ASSERT_TRUE(ads->ShowInterstitial());
-    Run(5.0f);
-    ASSERT_TRUE(ads->CloseInterstitial());
-    EXPECT_TRUE(engine_.paused());
+    for (bool before : {true, false}) {
+        SCOPED_TRACE(before ? "paused before" : "paused during");
+        Run(3.1f);
+        if (before) engine_.SetPaused(true);
+        ASSERT_TRUE(ads->ShowInterstitial());
+        if (!before) engine_.SetPaused(true);
+        Run(5.0f);
+        ASSERT_TRUE(ads->CloseInterstitial());
+        EXPECT_TRUE(engine_.paused());
+        engine_.SetPaused(false); // the menu's Resume
+        EXPECT_FALSE(engine_.paused());
+    }
 }
 
 // With consent refused nothing personalised is shown; the answer is asked once and outlives the run.

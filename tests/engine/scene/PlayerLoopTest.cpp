@@ -164,7 +164,7 @@ struct PauseListener : EngineSystem {
 };
 
 // A pause (an advert, the pause menu) stops game time and physics but not frames, and gives back the scale
-// that was in force, including one set while paused.
+// that was in force, including one set while paused. Two pauses at once: the game resumes when both end.
 TEST(PlayerLoop, PauseHoldsGameTimeAndRestoresTheScale) {
     Engine engine;
     auto* listener = engine.AddSystem(std::make_unique<PauseListener>());
@@ -175,7 +175,7 @@ TEST(PlayerLoop, PauseHoldsGameTimeAndRestoresTheScale) {
     Take(r->calls);
 
     engine.SetPaused(true);
-    engine.SetPaused(true);
+    engine.SetPaused(true); // the pause menu over an advert
     double before = Time::time();
     engine.Step(0.04f);
     EXPECT_EQ(Time::time(), before);
@@ -184,8 +184,14 @@ TEST(PlayerLoop, PauseHoldsGameTimeAndRestoresTheScale) {
     EXPECT_EQ(Time::timeScale(), 0.0f) << "a new scale waits for the resume";
 
     engine.SetPaused(false);
+    EXPECT_TRUE(engine.paused()) << "the other pause still holds";
+    engine.SetPaused(false);
+    engine.SetPaused(false); // nothing left to release
+    EXPECT_FALSE(engine.paused());
     EXPECT_EQ(Time::timeScale(), 2.0f);
     EXPECT_EQ(listener->changes, (std::vector<bool>{true, false}));
+    engine.SetPaused(true);
+    EXPECT_TRUE(engine.paused()) << "a stray release earlier does not swallow the next pause";
 }
 
 } // namespace

@@ -20,6 +20,11 @@ TEST(UINavigation, ArrowsReachEveryButtonOfAGridMenuAndEnterPressesIt) {
             b->onClick.Add([&clicked, b]() { clicked.insert(b); });
             buttons.push_back(b);
         }
+    // Enter before any arrow focuses the first button and presses nothing.
+    rig.Key(KeyCode::Return);
+    EXPECT_EQ(rig.ui->selected(), buttons[0]);
+    EXPECT_TRUE(clicked.empty());
+    rig.ui->SetSelected(nullptr);
     // A snake through the grid: right, down, left, down, right.
     KeyCode path[] = {KeyCode::DownArrow, KeyCode::RightArrow, KeyCode::DownArrow,
                       KeyCode::LeftArrow, KeyCode::DownArrow,  KeyCode::RightArrow};
