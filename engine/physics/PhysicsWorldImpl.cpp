@@ -307,6 +307,16 @@ void PhysicsWorldImpl::RemoveBodyFromWorld(Rigidbody& rb) {
     s.inWorld = false;
 }
 
+// A soft body's contacts push back as a spring and damper; a rigid one's (the default) as a hard stop.
+static void ApplyContactSoftness(const Rigidbody& rb) {
+    btRigidBody& b = *rb.state()->body;
+    if (rb.contactStiffness() > 0.0f) {
+        b.setContactStiffnessAndDamping(rb.contactStiffness(), rb.contactDamping());
+        return;
+    }
+    b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_HAS_CONTACT_STIFFNESS_DAMPING);
+}
+
 void PhysicsWorldImpl::RebuildBody(Rigidbody& rb) {
     BodyState& s = *rb.state_;
     btRigidBody& b = *s.body;
@@ -354,6 +364,7 @@ void PhysicsWorldImpl::RebuildBody(Rigidbody& rb) {
         b.setFriction(m.dynamicFriction);
         b.setRestitution(m.bounciness);
     }
+    ApplyContactSoftness(rb);
     s.compound = std::move(compound);
     s.layer = rb.gameObject()->layer();
     btTransform pose = BodyWorldTransform(rb);

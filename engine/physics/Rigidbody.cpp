@@ -32,6 +32,7 @@ Rigidbody::Rigidbody(const Rigidbody& o)
       isKinematic_(o.isKinematic_), detectCollisions_(o.detectCollisions_), interpolation_(o.interpolation_),
       collisionDetectionMode_(o.collisionDetectionMode_), constraints_(o.constraints_),
       maxAngularVelocity_(o.maxAngularVelocity_), sleepThreshold_(o.sleepThreshold_),
+      contactStiffness_(o.contactStiffness_), contactDamping_(o.contactDamping_),
       centerOfMass_(o.centerOfMass_), centerOfMassSet_(o.centerOfMassSet_), inertiaTensor_(o.inertiaTensor_),
       inertiaTensorSet_(o.inertiaTensorSet_) {}
 
@@ -82,6 +83,20 @@ void Rigidbody::SetDrag(float value) {
         return Log::Error("[{0}] Rigidbody drag {1} ignored", name(), value);
     drag_ = value;
     if (state_) state_->appliedDragDt = -1.0f;
+}
+
+void Rigidbody::SetContactStiffness(float value) {
+    if (!std::isfinite(value) || value < 0)
+        return Log::Error("[{0}] Rigidbody contactStiffness {1} ignored", name(), value);
+    contactStiffness_ = value;
+    if (world_) world_->BodyChanged(this);
+}
+
+void Rigidbody::SetContactDamping(float value) {
+    if (!std::isfinite(value) || value < 0)
+        return Log::Error("[{0}] Rigidbody contactDamping {1} ignored", name(), value);
+    contactDamping_ = value;
+    if (world_) world_->BodyChanged(this);
 }
 
 void Rigidbody::SetAngularDrag(float value) {

@@ -55,6 +55,9 @@ public:
         f.AddProperty("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints);
         f.AddProperty("maxAngularVelocity", &Rigidbody::maxAngularVelocity, &Rigidbody::SetMaxAngularVelocity,
                       {0, 1e4}); // rad/s
+        f.AddProperty("inertiaTensor", &Rigidbody::inertiaTensor, &Rigidbody::SetInertiaTensor);
+        f.AddProperty("contactStiffness", &Rigidbody::contactStiffness, &Rigidbody::SetContactStiffness);
+        f.AddProperty("contactDamping", &Rigidbody::contactDamping, &Rigidbody::SetContactDamping);
     }
     Rigidbody() = default;
     Rigidbody(const Rigidbody& other);
@@ -81,6 +84,12 @@ public:
     void SetConstraints(int flags);
     float maxAngularVelocity() const { return maxAngularVelocity_; } // rad/s
     void SetMaxAngularVelocity(float value);
+    // Contacts of this body as a spring (N/m) and damper (N·s/m) instead of a hard stop, so a hit decelerates
+    // the body over a few steps (a car's crumple zone). 0 stiffness, the default, is rigid.
+    float contactStiffness() const { return contactStiffness_; }
+    void SetContactStiffness(float value);
+    float contactDamping() const { return contactDamping_; }
+    void SetContactDamping(float value);
     float sleepThreshold() const { return sleepThreshold_; } // mass-normalised kinetic energy
     void SetSleepThreshold(float value);
 
@@ -148,6 +157,8 @@ private:
     int constraints_ = RigidbodyConstraints::None;
     float maxAngularVelocity_ = 7.0f;
     float sleepThreshold_ = 0.005f;
+    float contactStiffness_ = 0.0f;
+    float contactDamping_ = 0.0f;
     Vector3 centerOfMass_;
     bool centerOfMassSet_ = false;
     // Values refused as not finite after the first, which alone is logged: a bad force is usually applied

@@ -2,6 +2,8 @@
 #include "engine/render/RenderRegistry.h"
 #include "engine/scene/Transform.h"
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace crumple {
 
@@ -53,13 +55,32 @@ Affine WorldAffine(const Transform& tr) {
     }
     return r;
 }
+
+// Changes whenever a transform on the chain to the root changes or the chain itself does.
+unsigned ChainSignature(const Transform* t) {
+    unsigned sum = 0;
+    for (; t; t = t->parent())
+        sum = sum * 31u + t->version() * 2654435761u +
+              static_cast<unsigned>(reinterpret_cast<uintptr_t>(t) >> 4);
+    return sum;
+}
+static_assert(sizeof(Affine) == 12 * sizeof(float), "the cached world transform holds one Affine");
 } // namespace
 
 Bounds Renderer::bounds() const {
     Bounds local = localBounds();
     const Transform* t = transform();
     if (!t) return local;
-    Affine a = WorldAffine(*t);
+    unsigned signature = ChainSignature(t);
+    Affine a;
+    if (hasWorld_ && signature == worldSignature_) {
+        std::memcpy(&a, world_, sizeof(a));
+    } else {
+        a = WorldAffine(*t);
+        std::memcpy(world_, &a, sizeof(a));
+        worldSignature_ = signature;
+        hasWorld_ = true;
+    }
     // The box of the eight transformed corners: the centre moves with the transform, the extents by |M|.
     Bounds out;
     const Vector3 c = local.center, e = local.extents;

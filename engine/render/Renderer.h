@@ -66,6 +66,11 @@ private:
     MaterialPropertyBlock block_;
     bool visible_ = false;
     std::weak_ptr<RenderRegistry> registry_;
+    // The world transform of the last bounds() call, kept while no transform up the chain changed: culling
+    // asks for every renderer's box every frame, and most of them never move.
+    mutable unsigned worldSignature_ = 0;
+    mutable bool hasWorld_ = false;
+    mutable float world_[12] = {};
     int registryIndex_ = -1;
 };
 

@@ -22,6 +22,8 @@ void Text::Fields(FieldSet<Text>& f) {
     f.Add("alignment", &Text::alignment);
     f.Add("wrap", &Text::wrap);
     f.Add("lineSpacing", &Text::lineSpacing);
+    f.Add("bestFit", &Text::bestFit);
+    f.Add("minFontSize", &Text::minFontSize);
     f.Add("outlineColor", &Text::outlineColor);
     f.Add("outlineWidth", &Text::outlineWidth);
 }
@@ -80,13 +82,35 @@ std::vector<Text::Line> Text::BreakLines(UIFont& f, const std::vector<uint32_t>&
     return lines;
 }
 
+float Text::FittedSize(UIFont& f, const std::vector<uint32_t>& cps, const Rect& rect, float ppu) {
+    static constexpr float kStep = 0.9f; // each try is a tenth smaller
+    float size = fontSize;
+    while (bestFit && size > minFontSize) {
+        int px = UIFont::QuantiseSize(size * ppu);
+        float s = size / px;
+        float word = 0, widest = 0;
+        for (size_t i = 0; i < cps.size(); ++i) {
+            bool gap = cps[i] == ' ' || cps[i] == '\n';
+            word = gap ? 0 : word + f.glyph(cps[i], px).advance * s;
+            widest = std::max(widest, word);
+        }
+        size_t lines = BreakLines(f, cps, px, wrap ? rect.width / s : 0.0f).size();
+        UIFont::Metrics m = f.metrics(px);
+        float height = ((m.ascent - m.descent) + m.lineHeight() * lineSpacing * (lines - 1)) * s;
+        if (widest <= rect.width && height <= rect.height) break;
+        size = std::max(minFontSize, size * kStep);
+    }
+    return size;
+}
+
 std::vector<Text::PlacedGlyph> Text::Layout(const Rect& rect, float pixelsPerUnit) {
     std::vector<PlacedGlyph> out;
     UIFont* f = resolvedFont();
     if (!f || text.empty() || !(fontSize > 0.0f) || !(pixelsPerUnit > 0.0f)) return out;
-    int px = UIFont::QuantiseSize(fontSize * pixelsPerUnit);
-    float s = fontSize / px; // local units per baked pixel
     std::vector<uint32_t> cps = DecodeUtf8(text);
+    float size = FittedSize(*f, cps, rect, pixelsPerUnit);
+    int px = UIFont::QuantiseSize(size * pixelsPerUnit);
+    float s = size / px; // local units per baked pixel
     std::vector<Line> lines = BreakLines(*f, cps, px, wrap ? rect.width / s : 0.0f);
     UIFont::Metrics m = f->metrics(px);
     float lineStep = m.lineHeight() * lineSpacing * s;

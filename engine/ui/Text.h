@@ -35,6 +35,9 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
     float lineSpacing = 1.0f;
+    bool bestFit =
+        false; // shrink (down to minFontSize) until every word fits the width and all lines the height
+    float minFontSize = 10.0f;
     Color outlineColor = Color::clear(); // drawn when its alpha is above 0
     float outlineWidth = 2.0f;           // canvas units
 
@@ -59,6 +62,8 @@ private:
         float width = 0;           // baked pixels
     };
     std::vector<Line> BreakLines(UIFont& f, const std::vector<uint32_t>& cps, int px, float maxWidth);
+    // The size that fits `rect` (fontSize unless bestFit shrinks it).
+    float FittedSize(UIFont& f, const std::vector<uint32_t>& cps, const Rect& rect, float pixelsPerUnit);
 
     std::string resolvedFontName_;
     UIFont* resolvedFont_ = nullptr;

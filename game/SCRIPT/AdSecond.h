@@ -1,6 +1,7 @@
 #pragma once
 // Break time in a level: every 150 s the break-time panel, and 1 s later an interstitial break. Continue
 // hides the panel and the timer goes on; restart reloads the level and runs a break in the same call.
+// The timers run on game time: slow motion stretches them and a pause (an advert, the pause menu) holds them.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
 #include "engine/ui/UIMessageTarget.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The fuel timer in a level: every 55 s the fuel-out panel, and 1 s later an interstitial break, whether
 // or not the panel was closed in between. benzindoldur ("refuel") hides the panel; the timer goes on.
+// The timers run on game time: slow motion stretches them and a pause (an advert, the pause menu) holds them.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
 #include "engine/ui/UIMessageTarget.h"

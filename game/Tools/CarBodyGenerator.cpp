@@ -176,14 +176,25 @@ MeshPtr CarPartFromJson(const nlohmann::json& j, std::string& error) {
     CarBodySettings s;
     if (!MeshAsset::ReadPositive(j, "length", s.length, s.length, error)) return nullptr;
     if (!MeshAsset::ReadPositive(j, "width", s.width, s.width, error)) return nullptr;
+    // Bounded so a typing slip cannot ask for millions of vertices.
+    if (!JsonValues::Count(j, "sections", s.sections, 4, 400, s.sections, error)) return nullptr;
+    if (!JsonValues::Count(j, "profileDetail", s.profileDetail, 1, 16, s.profileDetail, error))
+        return nullptr;
+    if (!JsonValues::Number(j, "endDensity", s.endDensity, 0.0f, 1.0f, s.endDensity, error)) return nullptr;
+    if (j.contains("separateGlass")) {
+        if (!j["separateGlass"].is_boolean()) {
+            error = "/separateGlass must be true or false";
+            return nullptr;
+        }
+        s.separateGlass = j["separateGlass"].get<bool>();
+    }
     std::string part;
     if (!JsonValues::Text(j, "part", "Body", part, error)) return nullptr;
-    CarBodyMeshes car = CarBodyGenerator::Build(s);
-    if (part == "Body") return car.body;
-    for (auto& p : car.panels)
-        if (p.name == part) return p.mesh;
-    error = "\"part\" \"" + part + "\" is not one of Body, Hood, Trunk, DoorFrontLeft, DoorFrontRight, " +
-            "DoorRearLeft, DoorRearRight, BumperFront, BumperRear";
+    if (MeshPtr mesh = CarBodyGenerator::BuildPart(s, part)) return mesh;
+    std::string names;
+    for (const std::string& n : CarBodyGenerator::PartNames(s))
+        names += (names.empty() ? "" : ", ") + n;
+    error = "\"part\" \"" + part + "\" is not one of " + names;
     return nullptr;
 }
 
@@ -192,28 +203,84 @@ MeshPtr CarPartFromJson(const nlohmann::json& j, std::string& error) {
     return true;
 }();
 
-} // namespace
+// Slices along the car, drawn towards both ends by `endDensity`: z = half × ((1 − b)·t + b·sin(πt/2)).
+std::vector<float> BodySlices(const CarBodySettings& s) {
+    const int n = std::max(s.sections, 4);
+    const float half = s.length * 0.5f, b = Mathf::Clamp01(s.endDensity);
+    std::vector<float> out;
+    for (int i = 0; i < n; ++i) {
+        float t = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(n - 1);
+        out.push_back(half * ((1.0f - b) * t + b * std::sin(0.5f * Mathf::PI * t)));
+    }
+    out.front() = -half;
+    out.back() = half;
+    return out;
+}
 
-CarBodyMeshes CarBodyGenerator::Build(const CarBodySettings& s) {
-    CarProfile profile(s);
-    CarBodyMeshes out;
-    MeshBuilder body("CarBody");
-    body.ReserveSubMeshes(2);
+struct DoorSpec {
+    const char* name;
+    const char* glass;
+    bool left;
+    float u0, u1;
+};
+constexpr DoorSpec kDoors[4] = {{"DoorFrontLeft", "GlassDoorFrontLeft", true, 0.03f, 0.48f},
+                                {"DoorFrontRight", "GlassDoorFrontRight", false, 0.03f, 0.48f},
+                                {"DoorRearLeft", "GlassDoorRearLeft", true, -0.44f, -0.01f},
+                                {"DoorRearRight", "GlassDoorRearRight", false, -0.44f, -0.01f}};
+
+Vector3 DoorHinge(const CarProfile& profile, const CarBodySettings& s, const DoorSpec& d) {
     float half = s.length * 0.5f;
-    int sections = std::max(s.sections, 4);
-    float spacing = s.length / (sections - 1);
-    std::vector<float> zs = Slices(-half, half, spacing);
+    float hw = profile.HalfWidth(d.u1);
+    float y = (profile.Belt(d.u1) + s.groundClearance) * 0.5f + 0.05f;
+    return {d.left ? -hw : hw, y, d.u1 * half};
+}
+
+// Which pane a glass face of the body belongs to; "" leaves it painted (pillars between the windows).
+std::string PaneOf(const CarProfile& profile, int stretch, float z, bool leftSide) {
+    float u = profile.U(z);
+    if (stretch == 5 || stretch == 6) return u > 0.0f ? "GlassFront" : "GlassRear";
+    for (const DoorSpec& d : kDoors)
+        if (d.left == leftSide && u > d.u0 && u < d.u1) return d.glass;
+    return "";
+}
+
+struct Shell {
+    MeshPtr body;
+    std::vector<CarGlass> glass;
+};
+
+Shell BuildShell(const CarProfile& profile, const CarBodySettings& s) {
+    MeshBuilder body("CarBody");
+    body.ReserveSubMeshes(s.separateGlass ? 1 : 2);
+    std::vector<std::pair<std::string, MeshBuilder>> panes;
+    auto paneBuilder = [&](const std::string& name) -> MeshBuilder& {
+        for (auto& [n, b] : panes)
+            if (n == name) return b;
+        return panes.emplace_back(name, MeshBuilder(name)).second;
+    };
+    const float half = s.length * 0.5f;
+    const std::vector<float> zs = BodySlices(s);
     for (size_t i = 0; i + 1 < zs.size(); ++i) {
         CarProfile::Section a = profile.At(zs[i]), b = profile.At(zs[i + 1]);
         int n = static_cast<int>(a.points.size());
+        const float zMid = (zs[i] + zs[i + 1]) * 0.5f;
         for (int k = 0; k < n; ++k) {
             Vector3 p0 = Point3(a, k, zs[i]), p1 = Point3(a, k + 1, zs[i]);
             Vector3 p2 = Point3(b, k + 1, zs[i + 1]), p3 = Point3(b, k, zs[i + 1]);
             Vector3 mid = (p0 + p1 + p2 + p3) * 0.25f;
             Vector3 outward(mid.x, mid.y - (a.centerY + b.centerY) * 0.5f, 0.0f);
             int stretch = a.stretch[static_cast<size_t>(k)];
-            bool glass = IsGlass(profile, a, stretch, (zs[i] + zs[i + 1]) * 0.5f);
-            body.Quad(p0, p1, p2, p3, outward, glass ? 1 : 0);
+            bool glass = IsGlass(profile, a, stretch, zMid);
+            if (!glass || !s.separateGlass) {
+                body.Quad(p0, p1, p2, p3, outward, glass ? 1 : 0);
+                continue;
+            }
+            std::string pane = PaneOf(profile, stretch, zMid, k >= n / 2);
+            if (pane.empty()) {
+                body.Quad(p0, p1, p2, p3, outward, 0);
+                continue;
+            }
+            paneBuilder(pane).Quad(p0, p1, p2, p3, outward);
         }
     }
     // Nose and tail caps: fans from the centre of the end profile.
@@ -225,9 +292,101 @@ CarBodyMeshes CarBodyGenerator::Build(const CarBodySettings& s) {
             body.Tri(centre, Point3(sec, static_cast<int>(k), z), Point3(sec, static_cast<int>(k) + 1, z),
                      outward);
     }
+    Shell out;
     out.body = body.Finish();
+    for (auto& [name, builder] : panes) {
+        MeshPtr mesh = builder.Finish();
+        CarGlass pane{name, "", mesh, Vector3::zero()};
+        for (const DoorSpec& d : kDoors) {
+            if (name != d.glass) continue;
+            // A door window travels with its door: expressed from the door's hinge.
+            pane.parent = d.name;
+            pane.localPosition = -DoorHinge(profile, s, d);
+        }
+        std::vector<Vector3> verts = mesh->vertices();
+        for (Vector3& v : verts)
+            v += pane.localPosition;
+        mesh->SetVertices(std::move(verts));
+        mesh->RecalculateBounds();
+        pane.localPosition = Vector3::zero();
+        out.glass.push_back(std::move(pane));
+    }
+    return out;
+}
 
-    // Panels. Profile edge indices: stretches 0..6 on the right half (edges [0, h)), mirrored on the left.
+// A box whose faces are grids of cells no larger than `cell`, so it bends where it is hit.
+MeshPtr GridBox(const std::string& name, Vector3 size, float cell) {
+    MeshBuilder b(name);
+    Vector3 h = size * 0.5f;
+    auto cells = [cell](float length) { return std::max(1, static_cast<int>(std::ceil(length / cell))); };
+    // One face: origin corner o, spanning edges e1 and e2, looking along `normal`.
+    auto face = [&](Vector3 o, Vector3 e1, Vector3 e2, Vector3 normal) {
+        int n1 = cells(e1.magnitude()), n2 = cells(e2.magnitude());
+        for (int i = 0; i < n1; ++i)
+            for (int j = 0; j < n2; ++j) {
+                Vector3 a = o + e1 * (static_cast<float>(i) / n1) + e2 * (static_cast<float>(j) / n2);
+                Vector3 d1 = e1 / static_cast<float>(n1), d2 = e2 / static_cast<float>(n2);
+                b.Quad(a, a + d1, a + d1 + d2, a + d2, normal);
+            }
+    };
+    Vector3 x(size.x, 0, 0), y(0, size.y, 0), z(0, 0, size.z);
+    Vector3 lo = -h;
+    face(lo + z, x, y, Vector3::forward());
+    face(lo, x, y, Vector3::back());
+    face(lo + y, x, z, Vector3::up());
+    face(lo, x, z, Vector3::down());
+    face(lo + x, y, z, Vector3::right());
+    face(lo, y, z, Vector3::left());
+    return b.Finish();
+}
+
+// The coarse hull: a few slices of the plain profile, corners shared between neighbouring faces.
+MeshPtr BuildCollision(const CarBodySettings& s) {
+    CarBodySettings coarse = s;
+    coarse.profileDetail = 1;
+    CarProfile profile(coarse);
+    const float half = s.length * 0.5f;
+    const std::vector<float> zs = Slices(-half, half, s.length / 11.0f);
+    auto mesh = std::make_shared<Mesh>("CarCollision");
+    std::vector<Vector3> verts;
+    std::vector<uint32_t> tris;
+    size_t ring = 0;
+    for (float z : zs) {
+        CarProfile::Section sec = profile.At(z);
+        ring = sec.points.size();
+        const float bottom = sec.points.front().y;
+        // A flat floor from nose to tail: a nose that tucks up would ramp the car over what it hits.
+        for (const Vector2& p : sec.points)
+            verts.push_back({p.x, p.y <= bottom + 0.01f ? s.groundClearance : p.y, z});
+    }
+    auto at = [ring](size_t slice, size_t k) { return static_cast<uint32_t>(slice * ring + k % ring); };
+    for (size_t i = 0; i + 1 < zs.size(); ++i)
+        for (size_t k = 0; k < ring; ++k)
+            tris.insert(tris.end(),
+                        {at(i, k), at(i + 1, k), at(i + 1, k + 1), at(i, k), at(i + 1, k + 1), at(i, k + 1)});
+    for (size_t end : {size_t{0}, zs.size() - 1}) {
+        Vector3 centre;
+        for (size_t k = 0; k < ring; ++k)
+            centre += verts[at(end, k)];
+        verts.push_back(centre / static_cast<float>(ring));
+        uint32_t c = static_cast<uint32_t>(verts.size() - 1);
+        for (size_t k = 0; k < ring; ++k)
+            tris.insert(tris.end(), {c, at(end, k + 1), at(end, k)});
+    }
+    mesh->SetVertices(std::move(verts));
+    mesh->SetTriangles(std::move(tris));
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+std::vector<CarPanel> BuildPanels(const CarProfile& profile, const CarBodySettings& s) {
+    std::vector<CarPanel> panels;
+    const float half = s.length * 0.5f;
+    const float spacing = s.length / static_cast<float>(std::max(s.sections, 4) - 1);
+    // Panels dent first: they get the slice spacing of the body's dense ends.
+    const float panelSpacing = spacing * (1.0f - 0.6f * Mathf::Clamp01(s.endDensity));
+    // Profile edge indices: stretches 0..6 on the right half (edges [0, h)), mirrored on the left.
     const int detail = std::max(1, s.profileDetail);
     const int edgesHalf = 4 * detail + 3;
     auto firstEdgeOf = [detail](int stretch) {
@@ -240,51 +399,83 @@ CarBodyMeshes CarBodyGenerator::Build(const CarBodySettings& s) {
     const int topStart = firstEdgeOf(4);         // from the belt line over the top…
     const int topEnd = 2 * edgesHalf - topStart; // …to the belt line on the other side
     auto zAt = [half](float u) { return u * half; };
-    float beltFront = profile.Belt(0.55f);
-    Vector3 hoodHinge(0.0f, beltFront, zAt(0.55f));
-    out.panels.push_back(
-        {"Hood", Panel(profile, "Hood", topStart, topEnd, zAt(0.56f), zAt(0.95f), spacing, hoodHinge),
+    Vector3 hoodHinge(0.0f, profile.Belt(0.55f), zAt(0.55f));
+    panels.push_back(
+        {"Hood", Panel(profile, "Hood", topStart, topEnd, zAt(0.56f), zAt(0.95f), panelSpacing, hoodHinge),
          hoodHinge, Vector3::right()});
     Vector3 trunkHinge(0.0f, profile.Belt(-0.75f), zAt(-0.75f));
-    out.panels.push_back(
-        {"Trunk", Panel(profile, "Trunk", topStart, topEnd, zAt(-0.96f), zAt(-0.76f), spacing, trunkHinge),
+    panels.push_back(
+        {"Trunk",
+         Panel(profile, "Trunk", topStart, topEnd, zAt(-0.96f), zAt(-0.76f), panelSpacing, trunkHinge),
          trunkHinge, Vector3::right()});
     const int sideStart = firstEdgeOf(2), sideEnd = firstEdgeOf(4);
-    struct DoorSpec {
-        const char* name;
-        bool left;
-        float u0, u1;
-    };
-    for (DoorSpec d :
-         {DoorSpec{"DoorFrontLeft", true, 0.03f, 0.48f}, DoorSpec{"DoorFrontRight", false, 0.03f, 0.48f},
-          DoorSpec{"DoorRearLeft", true, -0.44f, -0.01f}, DoorSpec{"DoorRearRight", false, -0.44f, -0.01f}}) {
-        float zHinge = zAt(d.u1);
-        CarProfile::Section sec = profile.At(zHinge);
-        float hw = profile.HalfWidth(d.u1);
-        float y = (profile.Belt(d.u1) + s.groundClearance) * 0.5f + 0.05f;
-        Vector3 hinge(d.left ? -hw : hw, y, zHinge);
+    for (const DoorSpec& d : kDoors) {
+        Vector3 hinge = DoorHinge(profile, s, d);
         int k0 = d.left ? 2 * edgesHalf - sideEnd : sideStart;
         int k1 = d.left ? 2 * edgesHalf - sideStart : sideEnd;
-        out.panels.push_back({d.name,
-                              Panel(profile, d.name, k0, k1, zAt(d.u0), zAt(d.u1), spacing * 0.5f, hinge),
-                              hinge, Vector3::up()});
-        (void)sec;
+        panels.push_back({d.name,
+                          Panel(profile, d.name, k0, k1, zAt(d.u0), zAt(d.u1), panelSpacing * 0.5f, hinge),
+                          hinge, Vector3::up()});
     }
     Vector3 bumperSize(s.width * 0.94f, 0.22f, 0.22f);
     float bumperY = s.groundClearance + 0.14f;
-    out.panels.push_back(
-        {"BumperFront", MeshFactory::Box(bumperSize), Vector3(0.0f, bumperY, half - 0.02f), Vector3::zero()});
-    out.panels.push_back(
-        {"BumperRear", MeshFactory::Box(bumperSize), Vector3(0.0f, bumperY, -half + 0.02f), Vector3::zero()});
-    for (auto& p : out.panels)
+    // Plain boxes unless the body is dense: then bumpers are grids fine enough to crumple.
+    auto bumper = [&](const char* name) {
+        return s.endDensity > 0.0f ? GridBox(name, bumperSize, 0.045f) : MeshFactory::Box(bumperSize);
+    };
+    panels.push_back(
+        {"BumperFront", bumper("BumperFront"), Vector3(0.0f, bumperY, half - 0.02f), Vector3::zero()});
+    panels.push_back(
+        {"BumperRear", bumper("BumperRear"), Vector3(0.0f, bumperY, -half + 0.02f), Vector3::zero()});
+    for (auto& p : panels)
         p.mesh->name = p.name;
+    return panels;
+}
 
+} // namespace
+
+CarBodyMeshes CarBodyGenerator::Build(const CarBodySettings& s) {
+    CarProfile profile(s);
+    CarBodyMeshes out;
+    Shell shell = BuildShell(profile, s);
+    out.body = shell.body;
+    out.glass = std::move(shell.glass);
+    out.panels = BuildPanels(profile, s);
+    out.collision = BuildCollision(s);
     float wx = s.width * 0.5f - 0.12f, wz = s.wheelBase * 0.5f;
     out.wheelPositions = {{-wx, s.wheelRadius, wz},
                           {wx, s.wheelRadius, wz},
                           {-wx, s.wheelRadius, -wz},
                           {wx, s.wheelRadius, -wz}};
     return out;
+}
+
+MeshPtr CarBodyGenerator::BuildPart(const CarBodySettings& s, const std::string& part) {
+    CarProfile profile(s);
+    if (part == "Collision") return BuildCollision(s);
+    if (part.rfind("Glass", 0) == 0 || part == "Body") {
+        Shell shell = BuildShell(profile, s);
+        if (part == "Body") return shell.body;
+        for (CarGlass& g : shell.glass)
+            if (g.name == part) return g.mesh;
+        return nullptr;
+    }
+    for (CarPanel& p : BuildPanels(profile, s))
+        if (p.name == part) return p.mesh;
+    return nullptr;
+}
+
+std::vector<std::string> CarBodyGenerator::PartNames(const CarBodySettings& s) {
+    std::vector<std::string> names = {"Body"};
+    CarProfile profile(s);
+    for (CarPanel& p : BuildPanels(profile, s))
+        names.push_back(p.name);
+    if (s.separateGlass)
+        for (const char* g : {"GlassFront", "GlassRear", "GlassDoorFrontLeft", "GlassDoorFrontRight",
+                              "GlassDoorRearLeft", "GlassDoorRearRight"})
+            names.push_back(g);
+    names.push_back("Collision");
+    return names;
 }
 
 } // namespace crumple

@@ -3,6 +3,8 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/AI/PositioningAIControl.h"
+#include "game/Scripts/GamePlay/Damage/DetachableObject.h"
+#include "game/Scripts/GamePlay/Damage/VehicleDamageController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
 #include <cerrno>
@@ -14,17 +16,22 @@ namespace crumple {
 std::string CarTelemetry::Header() {
     return "t,x,y,z,speed,rpm,gear,acceleration,brake,steer_angle,velocity_angle,grounded,"
            "heading,yaw_rate,forward_accel,lateral_accel,hand_brake,abs,tcs,turbo,boost,engine_on,"
-           "max_forward_slip,max_sideways_slip,lap,route_progress,restart";
+           "max_forward_slip,max_sideways_slip,lap,route_progress,"
+           "dent_max,panels_loose,panels_off,engine_health,restart";
 }
 
 std::string CarTelemetry::FormatRow(const TelemetryRow& r) {
+    // clang-format off
     return fmt::format("{:.4f},{:.4f},{:.4f},{:.4f},{:.4f},{:.1f},{},{:.3f},{:.3f},{:.3f},{:.3f},{},"
-                       "{:.3f},{:.4f},{:.4f},{:.4f},{},{},{:.3f},{:.3f},{},{},{:.3f},{:.3f},{},{:.2f},{}",
+                       "{:.3f},{:.4f},{:.4f},{:.4f},{},{},{:.3f},{:.3f},{},{},{:.3f},{:.3f},{},{:.2f},"
+                       "{:.4f},{},{},{:.3f},{}",
                        r.t, r.x, r.y, r.z, r.speed, r.rpm, r.gear, r.acceleration, r.brake, r.steerAngle,
                        r.velocityAngle, r.grounded ? 1 : 0, r.heading, r.yawRate, r.forwardAccel,
                        r.lateralAccel, r.handBrake ? 1 : 0, r.absActive ? 1 : 0, r.tcs, r.turbo,
                        r.inBoost ? 1 : 0, r.engineOn ? 1 : 0, r.maxForwardSlip, r.maxSidewaysSlip, r.lap,
-                       r.routeProgress, r.restart);
+                       r.routeProgress,
+                       r.dentMax, r.panelsLoose, r.panelsOff, r.engineHealth, r.restart);
+    // clang-format on
 }
 
 bool CarTelemetry::Open(const std::string& path, std::string& error) {
@@ -59,6 +66,20 @@ Routine CarTelemetry::Record() {
         TelemetryRow row = Sample();
         file_->Write(FormatRow(row) + "\n");
         if (keepRows_) rows_.push_back(row);
+    }
+}
+
+void CarTelemetry::SampleDamage(CarController& car, TelemetryRow& r) {
+    r.engineHealth = car.EngineHealth();
+    auto* damage = car.GetComponent<VehicleDamageController>();
+    if (!damage) return;
+    r.dentMax = damage->MaxDentDistance();
+    for (const Ref<DetachableObject>& part : damage->DetachableObjects()) {
+        if (!part) continue;
+        if (part->IsDetached())
+            ++r.panelsOff;
+        else if (part->IsLoose())
+            ++r.panelsLoose;
     }
 }
 
@@ -107,6 +128,7 @@ TelemetryRow CarTelemetry::Sample() {
         r.lap = driver->Laps();
         r.routeProgress = driver->ProgressDistance();
     }
+    SampleDamage(car, r);
     return r;
 }
 

@@ -44,6 +44,12 @@ struct TelemetryRow {
     int lap = 0;
     float routeProgress = 0.0f;
     int restart = 0; // restarts of the scene before this row
+    // Damage: the largest vertex displacement from the undamaged meshes (m), panels hanging loose and
+    // panels torn off, and the engine's health share.
+    float dentMax = 0.0f;
+    int panelsLoose = 0;
+    int panelsOff = 0;
+    float engineHealth = 1.0f;
 };
 
 class CarTelemetry : public Behaviour {
@@ -76,6 +82,7 @@ public:
 private:
     Routine Record();
     TelemetryRow Sample();
+    static void SampleDamage(CarController& car, TelemetryRow& row);
 
     Ref<CarController> car_;
     std::shared_ptr<OutputFile> file_ = std::make_shared<OutputFile>(); // a clone writes to the same file

@@ -28,7 +28,7 @@ if(cars LESS 7)
   message(FATAL_ERROR "--telemetry-all wrote ${cars} files, expected one per car (7)")
 endif()
 file(STRINGS ${OUT}/cars/Player_Sedan.csv header LIMIT_COUNT 1)
-if(NOT header MATCHES ",lap,route_progress(,restart)?$")
+if(NOT header MATCHES ",lap,route_progress(,|$)")
   message(FATAL_ERROR "telemetry lacks the lap and route progress columns: ${header}")
 endif()
 

@@ -47,6 +47,16 @@ InputSystem* KeyRemapPanel::Input() const {
 }
 
 namespace {
+// Pad buttons by what is printed on a common pad, not by their number.
+std::string KeyLabel(KeyCode key) {
+    static constexpr const char* kPad[] = {"A",     "B",        "X",          "Y",          "LB",
+                                           "RB",    "Back",     "Start",      "L stick",    "R stick",
+                                           "Guide", "Cross up", "Cross down", "Cross left", "Cross right"};
+    int index = static_cast<int>(key) - static_cast<int>(KeyCode::JoystickButton0);
+    if (BindingOverrides::IsPadButton(key) && index < static_cast<int>(std::size(kPad))) return kPad[index];
+    return std::string(KeyCodeName(key));
+}
+
 Text* AddLabel(Scene& scene, Transform* parent, const std::string& name, Vector2 amin, Vector2 amax,
                float fontSize, TextAnchor align) {
     GameObject* o = scene.CreateGameObject(name, parent);
@@ -118,8 +128,8 @@ std::string KeyRemapPanel::Shown(size_t slot, bool pad) const {
             if (a.name == s.name && a.source == AxisSource::Keys) {
                 KeyCode k = s.axisDirection > 0 ? a.positive : a.negative;
                 KeyCode alt = s.axisDirection > 0 ? a.altPositive : a.altNegative;
-                std::string text(KeyCodeName(k));
-                if (alt != KeyCode::None) text += " / " + std::string(KeyCodeName(alt));
+                std::string text = KeyLabel(k);
+                if (alt != KeyCode::None) text += " / " + KeyLabel(alt);
                 return text;
             }
         return "—";

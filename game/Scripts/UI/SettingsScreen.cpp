@@ -15,6 +15,7 @@ namespace crumple {
 CRUMPLE_REGISTER_COMPONENT(SettingsScreen)
 
 void SettingsScreen::Fields(FieldSet<SettingsScreen>& f) {
+    f.Add("Shade", &SettingsScreen::Shade);
     f.Add("Panel", &SettingsScreen::Panel);
     f.Add("ControlsPanel", &SettingsScreen::ControlsPanel);
     f.Add("Resolution", &SettingsScreen::Resolution);
@@ -148,11 +149,13 @@ void SettingsScreen::Open() {
 }
 
 void SettingsScreen::Close() {
+    if (Shade) Shade->SetActive(false);
     if (Panel) Panel->SetActive(false);
     if (ControlsPanel) ControlsPanel->SetActive(false);
 }
 
 void SettingsScreen::ShowControls(bool controls) {
+    if (Shade) Shade->SetActive(true);
     if (Panel) Panel->SetActive(!controls);
     if (ControlsPanel) ControlsPanel->SetActive(controls);
 }

@@ -27,6 +27,7 @@ public:
     static constexpr const char* kEffectsVolumeKey = VolumeSettings::kEffectsKey;
     static constexpr int kDefaultVolume = VolumeSettings::kDefault;
 
+    Ref<GameObject> Shade;         // full-screen, under the pages: presses beside them reach nothing below
     Ref<GameObject> Panel;         // the settings page
     Ref<GameObject> ControlsPanel; // the remapping page, shown instead of the settings page
     Ref<Dropdown> Resolution;

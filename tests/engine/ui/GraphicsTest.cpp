@@ -139,6 +139,23 @@ TEST(UIGraphics, LongTextWrapsAtSpaces) {
     EXPECT_GT(highest - lowest, 3 * 30.0f) << "several lines";
 }
 
+TEST(UIGraphics, BestFitShrinksALongWordInsteadOfSplittingIt) {
+    Text text;
+    text.text = "PURSUIT";
+    text.fontSize = 80;
+    Rect card(0, 0, 200, 300);
+    auto split = text.Layout(card, 1.0f);
+    float top = split.front().box.y;
+    EXPECT_NE(split.back().box.y, top) << "without best fit the word breaks onto a second line";
+    text.bestFit = true;
+    auto fitted = text.Layout(card, 1.0f);
+    for (const auto& g : fitted) {
+        EXPECT_NEAR(g.box.y + g.box.height, fitted.front().box.y + fitted.front().box.height, 12.0f)
+            << "one line";
+        EXPECT_LE(g.box.xMax(), card.xMax() + 2);
+    }
+}
+
 TEST(UIGraphics, MissingFontAndSpriteAreLoggedWithTheirPathsAndDrawNothing) {
     LogCapture log;
     Text text;

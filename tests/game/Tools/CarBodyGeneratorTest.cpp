@@ -14,6 +14,8 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Transform.h"
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -146,6 +148,59 @@ TEST(TestScene, LoadsFromItsFileWithItsRenderComponents) {
     ASSERT_TRUE(hills && hills->terrainData);
     EXPECT_EQ(hills->terrainData->alphamapLayers(), 2);
     EXPECT_GT(hills->GetMesh()->vertexCount(), 1000);
+}
+
+} // namespace
+} // namespace crumple::test
+
+namespace crumple::test {
+namespace {
+
+// The sedan's damageable meshes, as its mesh files build them: dense enough to dent where cars are hit,
+// light enough to bend and upload every physics step.
+TEST(CarBodyGenerator, SedanMeshesStayInTheDentingVertexBudget) {
+    int total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CRUMPLE_SOURCE_DIR "/assets/meshes")) {
+        std::string file = entry.path().filename().string();
+        if (file.rfind("sedan_", 0) != 0 || file == "sedan_collision.json") continue;
+        std::string error;
+        MeshPtr mesh = MeshAsset::Load(entry.path().string(), error);
+        ASSERT_NE(mesh, nullptr) << file << ": " << error;
+        total += mesh->vertexCount();
+    }
+    std::printf("[ measured ] sedan: %d vertices in its deformable meshes\n", total);
+    EXPECT_GE(total, 20000);
+    EXPECT_LE(total, 60000);
+}
+
+TEST(CarBodyGenerator, SeparateGlassPanesSitInTheBodyAndDoorWindowsRideTheirDoors) {
+    CarBodySettings s;
+    s.separateGlass = true;
+    CarBodyMeshes car = CarBodyGenerator::Build(s);
+    EXPECT_EQ(car.body->subMeshCount(), 1);
+    std::vector<std::string> names;
+    for (const CarGlass& g : car.glass) {
+        names.push_back(g.name);
+        EXPECT_GT(g.mesh->vertexCount(), 0) << g.name;
+        if (g.name.rfind("GlassDoor", 0) != 0) {
+            EXPECT_EQ(g.parent, "") << g.name;
+            continue;
+        }
+        // Door-relative: put back at its door's place it lies on the body's side above the belt.
+        auto door = std::find_if(car.panels.begin(), car.panels.end(),
+                                 [&](const CarPanel& p) { return p.name == g.parent; });
+        ASSERT_NE(door, car.panels.end()) << g.name;
+        Bounds b = g.mesh->bounds();
+        b.center += door->localPosition;
+        EXPECT_GT(b.min().y, s.beltHeight - 0.1f) << g.name;
+        EXPECT_GT(std::fabs(b.center.x), s.width * 0.3f) << g.name;
+    }
+    for (const char* n : {"GlassFront", "GlassRear", "GlassDoorFrontLeft", "GlassDoorFrontRight",
+                          "GlassDoorRearLeft", "GlassDoorRearRight"})
+        EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+    // The collision hull is coarse and closed over the same outline.
+    EXPECT_LT(car.collision->vertexCount(), 400);
+    EXPECT_NEAR(car.collision->bounds().size().z, s.length, 0.01f);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "game/Tools/CarTelemetry.h"
 #include "game/Tools/ScriptedCarControl.h"
 #include "tests/game/VehicleComponents/Car/CarRig.h"
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -64,8 +65,9 @@ TEST_F(ScriptedDriveSetupTest, DrivesTheFirstCarAndRecordsEveryFixedStep) {
     std::stringstream row(lines.back());
     for (std::string cell; std::getline(row, cell, ',');)
         cells.push_back(cell);
-    ASSERT_EQ(cells.size(), 27u) << "ending with lap, route progress and the restart count";
-    EXPECT_EQ(cells[26], "0") << "no restart yet";
+    ASSERT_EQ(cells.size(), static_cast<size_t>(std::count(lines[0].begin(), lines[0].end(), ',') + 1))
+        << "as many cells as the header names";
+    EXPECT_EQ(cells.back(), "0") << "no restart yet";
     EXPECT_NEAR(std::stod(cells[0]), 1.2, 1e-3);
     EXPECT_EQ(cells[8], "1.000") << "brake";
     EXPECT_EQ(cells[11], "1") << "grounded";

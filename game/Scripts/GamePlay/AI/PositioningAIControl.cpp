@@ -39,6 +39,12 @@ bool PositioningAIControl::RouteStart() {
         SetEnabled(false);
         return false;
     }
+    // A route of fewer than two waypoints has no curve to follow (and must not be queried).
+    if (AIPath->PointsCount() < 2) {
+        Log::Error("[{0}] AIPath {1} has fewer than two waypoints", name(), AIPath->name());
+        SetEnabled(false);
+        return false;
+    }
     if (!AIConfigAsset) AIConfigAsset = AIPath->AIConfigAsset;
     if (!AIConfigAsset) {
         Log::Error("AIConfig not found");
@@ -80,11 +86,12 @@ void PositioningAIControl::AdvanceProgressTo(float distance) {
 }
 
 void PositioningAIControl::FixedUpdate() {
-    UpdateProgress(Time::fixedDeltaTime());
+    if (AIPath) UpdateProgress(Time::fixedDeltaTime());
 }
 
 bool PositioningAIControl::RouteStep(float dt) {
-    if (Finished()) {
+    // A finished open route, or a route destroyed under the driver: stand still.
+    if (Finished() || !AIPath) {
         SetHandBrake(true);
         ReleaseControls();
         return false;

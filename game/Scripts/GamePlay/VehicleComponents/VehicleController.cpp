@@ -8,16 +8,13 @@
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
+#include "game/Scripts/GamePlay/Damage/VehicleDamageController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/C.h"
 #include "game/Scripts/Utils/Exts/ActionExtentions.h"
 #include <algorithm>
-#if __has_include("game/Scripts/GamePlay/Damage/VehicleDamageController.h")
-#include "game/Scripts/GamePlay/Damage/VehicleDamageController.h"
-#define CRUMPLE_HAS_VEHICLE_DAMAGE_CONTROLLER 1
-#endif
 
 namespace crumple {
 namespace {
@@ -164,12 +161,10 @@ void VehicleController::ResetVehicle() {
 }
 
 void VehicleController::RestoreVehicle() {
-#ifdef CRUMPLE_HAS_VEHICLE_DAMAGE_CONTROLLER
     if (auto* damage = GetComponent<VehicleDamageController>()) {
         damage->RestoreCar();
         return;
     }
-#endif
     Log::Error("VehicleDamageController component not found");
 }
 

@@ -81,21 +81,23 @@ TEST(AIConfigAssets, EachKindLoadsWithItsOwnRecord) {
 TEST(AIDriverStart, WithoutRouteOrConfigurationTheCarHasNoDriver) {
     struct Case {
         const char* what;
-        bool route, routeConfig, ownConfig;
+        int waypoints; // of the scene's route; 0: no route
+        bool routeConfig, ownConfig;
         const char* error; // logged; empty when the driver starts
     };
     const Case cases[] = {
-        {"no route in the scene", false, false, true, "AIPath not found"},
-        {"neither driver nor route has a configuration", true, false, false, "AIConfig not found"},
-        {"the route's configuration is taken", true, true, false, ""},
-        {"its own configuration", true, false, true, ""},
+        {"no route in the scene", 0, false, true, "AIPath not found"},
+        {"a route of one waypoint", 1, true, true, "[Sedan] AIPath Route has fewer than two waypoints"},
+        {"neither driver nor route has a configuration", 3, false, false, "AIConfig not found"},
+        {"the route's configuration is taken", 3, true, false, ""},
+        {"its own configuration", 3, false, true, ""},
     };
     for (const Case& c : cases) {
         AIWorld world;
         LogCapture log;
-        if (c.route)
-            world.Route({0, 50, 100}, false, 20.0f,
-                        c.routeConfig ? AIWorld::Config("RaceAIConfig") : nullptr);
+        auto config = c.routeConfig ? AIWorld::Config("RaceAIConfig") : nullptr;
+        if (c.waypoints == 1) world.Route({0}, false, 20.0f, config);
+        if (c.waypoints == 3) world.Route({0, 50, 100}, false, 20.0f, config);
         CarController* car = world.SpawnSedan();
         auto* driver = car->gameObject()->AddComponent<RaceAIControl>();
         if (c.ownConfig) driver->AIConfigAsset = AIWorld::Config("RaceAIConfig");
@@ -140,6 +142,11 @@ TEST(AIDriverStart, ProgressStartsAtTheNearestSampleAndOnlyGrows) {
         const float moved = car->CurrentSpeed() * PlayerTestWorld::kFrame + 0.01f;
         ASSERT_GE(Vector3::Dot(p.Position - car->transform()->position(), p.Direction), -moved);
     }
+    // A route destroyed under the driver leaves it standing with the hand brake on.
+    DestroyImmediate(driver->Path()->gameObject());
+    world.StepSeconds(0.5f);
+    EXPECT_TRUE(driver->HandBrake());
+    EXPECT_EQ(driver->Acceleration() + driver->BrakeReverse(), 0.0f);
 }
 
 TEST(RaceAIControl, StopsWithTheHandBrakeAtTheEndOfAnOpenRoute) {

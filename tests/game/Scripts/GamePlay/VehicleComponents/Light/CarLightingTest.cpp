@@ -318,18 +318,20 @@ TEST(SedanLighting, WindowsAndALampBreakWithShardsAndComeBack) {
     int cues = 0;
     windows->GlassShardsAction.Add([&](GlassShardsType, Vector3) { ++cues; });
     head->GlassShardsAction.Add([&](GlassShardsType, Vector3) { ++cues; });
-    MaterialPtr clear = windows->Renderer()->sharedMaterials()[1];
+    // The window pane's glass slot (the sedan's panes are meshes of their own).
+    const size_t slot = static_cast<size_t>(windows->GlassMaterialIndex);
+    MaterialPtr clear = windows->Renderer()->sharedMaterials()[slot];
     windows->SetDamage(1000);
     head->SetDamage(1000);
     EXPECT_EQ(cues, 2);
-    EXPECT_NE(windows->Renderer()->sharedMaterials()[1], clear) << "broken glass in the glass slot";
+    EXPECT_NE(windows->Renderer()->sharedMaterials()[slot], clear) << "broken glass in the glass slot";
     EXPECT_TRUE(windows->ShardsParticles->isPlaying());
     EXPECT_FALSE(head->LightGO->enabled()) << "a broken headlamp lights nothing";
     EXPECT_EQ(head->Renderer()->sharedMaterials()[0], head->BrokenGlassMaterial);
     world.StepSeconds(0.1f);
     windows->RestoreObject();
     head->RestoreObject();
-    EXPECT_EQ(windows->Renderer()->sharedMaterials()[1], clear);
+    EXPECT_EQ(windows->Renderer()->sharedMaterials()[slot], clear);
     EXPECT_TRUE(head->LightGO->enabled()) << "repair re-lights a lamp that was on";
     EXPECT_FALSE(windows->ShardsParticles->gameObject()->activeSelf());
 }
