@@ -271,6 +271,10 @@ int GameApp::RunFrames(Engine& engine) {
             if (!options_.fpsReport) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         engine.Step(static_cast<float>(dt));
+        if (options_.untilOutcome) {
+            auto* results = engine.GetSystem<LevelResults>();
+            if (results && results->decided()) break;
+        }
         if (!fixed) CapFrameRate(frameEnd);
         if (gl_ && options_.fpsReport) gl_->WaitForGpu();
         auto now = std::chrono::steady_clock::now();

@@ -65,6 +65,18 @@ double lerp(double a, double b, double t) {
 
 } // namespace
 
+const std::array<unsigned char, 512> PerlinNoise::kPermutation2 = [] {
+    std::array<unsigned char, 512> twice{};
+    for (size_t i = 0; i < twice.size(); ++i)
+        twice[i] = kPermutation[i & 255u];
+    return twice;
+}();
+
+const std::array<float, 16> PerlinNoise::kGradients = {1.0f,         0.0f,        -1.0f,        0.0f,
+                                                       0.0f,         1.0f,        0.0f,         -1.0f,
+                                                       0.70710678f,  0.70710678f, 0.70710678f,  -0.70710678f,
+                                                       -0.70710678f, 0.70710678f, -0.70710678f, -0.70710678f};
+
 float PerlinNoise::Noise(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;
     double fx = std::floor(static_cast<double>(x)), fy = std::floor(static_cast<double>(y));

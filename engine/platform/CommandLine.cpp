@@ -35,6 +35,7 @@ std::string CommandLine::Usage() {
     return "usage: crumple [--scene N|NAME] [--headless] [--frames N] [--seconds S] [--fixed-frame DT]\n"
            "               [--screenshot FILE] [--drive FILE.json] [--input FILE.json] [--autopilot]\n"
            "               [--telemetry FILE.csv] [--record-audio FILE.wav] [--results FILE.json]\n"
+           "               [--until-outcome]\n"
            "               [--record FILE] [--replay FILE]\n"
            "               [--mobile] [--validate] [--demo]\n"
            "               [--log FILE] [--assets DIR] [--quality low|medium|high] [--fps-report]\n"
@@ -64,6 +65,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     std::map<std::string, Flag> switches = {
         {"--headless", [&] { return cl.headless = true; }},
         {"--autopilot", [&] { return cl.autopilot = true; }},
+        {"--until-outcome", [&] { return cl.untilOutcome = true; }},
         {"--mobile", [&] { return cl.mobile = true; }},
         {"--validate", [&] { return cl.validate = true; }},
         {"--demo", [&] { return cl.demo = true; }},

@@ -22,6 +22,7 @@ struct CommandLine {
     std::optional<std::string> replay;      // --replay FILE: drive the player's car from such a recording
     std::optional<std::string> recordAudio; // --record-audio FILE.wav: what the player hears, frame by frame
     std::optional<std::string> results;     // --results FILE.json: each scene's outcome, written at exit
+    bool untilOutcome = false;              // --until-outcome: end the run once the scene is won or lost
     std::optional<std::pair<int, int>> window; // --window WxH: window (and headless screen) size in pixels
     bool mobile = false;                       // --mobile
     bool validate = false;                     // --validate

@@ -30,7 +30,7 @@ void AdButtons::OnTriggerEnter(Collider& other) {
 }
 
 void AdButtons::RestartButton() {
-    SceneManager::LoadScene(RestartScene);
+    FlowPanel::Open(RestartScene);
 }
 
 void AdButtons::MapButton() {

@@ -49,7 +49,7 @@ void AdSecond::MapButton() {
 
 // The reload is requested first and takes effect at the end of the frame; the advert comes up meanwhile.
 void AdSecond::RestartButton() {
-    SceneManager::ReloadActiveScene();
+    FlowPanel::Reload();
     AdBreak::Run();
 }
 

@@ -1,6 +1,8 @@
 #include "game/SCRIPT/FlowPanel.h"
 #include "engine/core/Log.h"
+#include "engine/platform/LoadingScreen.h"
 #include "engine/platform/SceneManager.h"
+#include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -30,6 +32,32 @@ bool FlowPanel::Show(const Ref<GameObject>& panel, const Component& owner, const
 
 bool FlowPanel::Hide(const Ref<GameObject>& panel, const Component& owner, const char* field) {
     return SetPanel(panel, owner, field, false);
+}
+
+namespace {
+
+// "Crash1" -> "Crash 1" for the loading card.
+std::string DisplayName(const std::string& name) {
+    size_t end = name.find_last_not_of("0123456789") + 1; // 0 when all digits (npos + 1)
+    if (end == 0 || end >= name.size()) return name;
+    return name.substr(0, end) + " " + name.substr(end);
+}
+
+} // namespace
+
+void FlowPanel::Open(int buildIndex) {
+    if (!SceneManager::Get().Request(buildIndex)) return;
+    const auto& scenes = AssetDatabase::Current().buildScenes();
+    if (buildIndex >= FirstLevel && buildIndex < static_cast<int>(scenes.size()))
+        LoadingScreen::Show(DisplayName(scenes[static_cast<size_t>(buildIndex)].name));
+}
+
+void FlowPanel::Reload() {
+    int active = ActiveBuildIndex();
+    if (active >= 0)
+        Open(active);
+    else
+        SceneManager::ReloadActiveScene();
 }
 
 int FlowPanel::ActiveBuildIndex() {

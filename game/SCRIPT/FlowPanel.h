@@ -16,6 +16,13 @@ public:
     static bool Hide(const Ref<GameObject>& panel, const Component& owner, const char* field);
     // Build index of the active scene; the scene's loads use it for restart and next.
     static int ActiveBuildIndex();
+    // Build indices from here on are levels: they open behind the loading screen.
+    static constexpr int FirstLevel = 6;
+    // Loads a build scene; a level shows the loading screen while it opens. An unknown index is refused
+    // (and reported) and the game stays where it is.
+    static void Open(int buildIndex);
+    // Loads the active scene again (the loading screen too when it is a level).
+    static void Reload();
 };
 
 } // namespace crumple

@@ -38,7 +38,7 @@ void LavaWaterTrigger::OnTriggerEnter(Collider& other) {
 }
 
 void LavaWaterTrigger::Restart() {
-    SceneManager::ReloadActiveScene();
+    FlowPanel::Reload();
 }
 
 } // namespace crumple

@@ -2,6 +2,7 @@
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/FieldRegistry.h"
 #include "game/SCRIPT/AdBreak.h"
+#include "game/SCRIPT/FlowPanel.h"
 #include "game/SCRIPT/UIHandlers.h"
 
 namespace crumple {
@@ -37,26 +38,26 @@ void LevelSelection::Reklam() {
 }
 
 // clang-format off
-void LevelSelection::Crash1() { SceneManager::LoadScene(FirstCrashLevel); }
-void LevelSelection::Crash2() { SceneManager::LoadScene(FirstCrashLevel + 1); }
-void LevelSelection::Crash3() { SceneManager::LoadScene(FirstCrashLevel + 2); }
-void LevelSelection::Crash4() { SceneManager::LoadScene(FirstCrashLevel + 3); }
-void LevelSelection::Pursuit1() { SceneManager::LoadScene(FirstPursuitLevel); }
-void LevelSelection::Pursuit2() { SceneManager::LoadScene(FirstPursuitLevel + 1); }
-void LevelSelection::Race1() { SceneManager::LoadScene(FirstRaceLevel); }
-void LevelSelection::Race2() { SceneManager::LoadScene(FirstRaceLevel + 1); }
-void LevelSelection::Race3() { SceneManager::LoadScene(FirstRaceLevel + 2); }
+void LevelSelection::Crash1() { FlowPanel::Open(FirstCrashLevel); }
+void LevelSelection::Crash2() { FlowPanel::Open(FirstCrashLevel + 1); }
+void LevelSelection::Crash3() { FlowPanel::Open(FirstCrashLevel + 2); }
+void LevelSelection::Crash4() { FlowPanel::Open(FirstCrashLevel + 3); }
+void LevelSelection::Pursuit1() { FlowPanel::Open(FirstPursuitLevel); }
+void LevelSelection::Pursuit2() { FlowPanel::Open(FirstPursuitLevel + 1); }
+void LevelSelection::Race1() { FlowPanel::Open(FirstRaceLevel); }
+void LevelSelection::Race2() { FlowPanel::Open(FirstRaceLevel + 1); }
+void LevelSelection::Race3() { FlowPanel::Open(FirstRaceLevel + 2); }
 // RampN opens 14 + N.
-void LevelSelection::Ramp1() { SceneManager::LoadScene(FirstRampLevel); }
-void LevelSelection::Ramp2() { SceneManager::LoadScene(FirstRampLevel + 1); }
-void LevelSelection::Ramp3() { SceneManager::LoadScene(FirstRampLevel + 2); }
-void LevelSelection::Ramp4() { SceneManager::LoadScene(FirstRampLevel + 3); }
-void LevelSelection::Ramp5() { SceneManager::LoadScene(FirstRampLevel + 4); }
-void LevelSelection::Ramp6() { SceneManager::LoadScene(FirstRampLevel + 5); }
-void LevelSelection::Ramp7() { SceneManager::LoadScene(FirstRampLevel + 6); }
-void LevelSelection::Ramp8() { SceneManager::LoadScene(FirstRampLevel + 7); }
-void LevelSelection::Ramp9() { SceneManager::LoadScene(FirstRampLevel + 8); }
-void LevelSelection::Ramp10() { SceneManager::LoadScene(FirstRampLevel + 9); }
+void LevelSelection::Ramp1() { FlowPanel::Open(FirstRampLevel); }
+void LevelSelection::Ramp2() { FlowPanel::Open(FirstRampLevel + 1); }
+void LevelSelection::Ramp3() { FlowPanel::Open(FirstRampLevel + 2); }
+void LevelSelection::Ramp4() { FlowPanel::Open(FirstRampLevel + 3); }
+void LevelSelection::Ramp5() { FlowPanel::Open(FirstRampLevel + 4); }
+void LevelSelection::Ramp6() { FlowPanel::Open(FirstRampLevel + 5); }
+void LevelSelection::Ramp7() { FlowPanel::Open(FirstRampLevel + 6); }
+void LevelSelection::Ramp8() { FlowPanel::Open(FirstRampLevel + 7); }
+void LevelSelection::Ramp9() { FlowPanel::Open(FirstRampLevel + 8); }
+void LevelSelection::Ramp10() { FlowPanel::Open(FirstRampLevel + 9); }
 void LevelSelection::MainScene() { SceneManager::LoadScene(0); }
 void LevelSelection::MapButton() { SceneManager::LoadScene(1); }
 // clang-format on

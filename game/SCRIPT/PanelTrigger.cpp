@@ -26,7 +26,10 @@ void PanelTrigger::OnTriggerEnter(Collider& other) {
 
 void PanelTrigger::NextButton() {
     int next = FlowPanel::ActiveBuildIndex() + 1;
-    SceneManager::LoadScene(next < SceneManager::sceneCountInBuildSettings() ? next : LevelListScene);
+    if (next < SceneManager::sceneCountInBuildSettings())
+        FlowPanel::Open(next);
+    else
+        SceneManager::LoadScene(LevelListScene);
 }
 
 void PanelTrigger::LevelButton() {
@@ -34,7 +37,7 @@ void PanelTrigger::LevelButton() {
 }
 
 void PanelTrigger::RestartButton() {
-    SceneManager::ReloadActiveScene();
+    FlowPanel::Reload();
 }
 
 } // namespace crumple

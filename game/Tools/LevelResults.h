@@ -49,6 +49,8 @@ public:
     void OnSceneUnloading(Scene& scene) override;
 
     const std::vector<SceneResult>& scenes() const { return scenes_; }
+    // The current scene has been won or lost.
+    bool decided() const { return !scenes_.empty() && scenes_.back().outcome != "running"; }
     nlohmann::json ToJson() const;
     // Takes the current scene's car figures and writes the file; false with `error` set on failure.
     bool Write(const std::string& path, std::string& error);

@@ -160,3 +160,21 @@ TEST(PerlinNoise, DeterministicPeriodicAndSafeOnOddInputs) {
     EXPECT_GE(huge, 0.0f);
     EXPECT_LE(huge, 1.0f);
 }
+
+namespace crumple::test {
+namespace {
+
+// The vertex loops' single-precision noise is the same noise, lattice and gradients included.
+TEST(PerlinNoise, FastFormMatchesTheReference) {
+    float worst = 0.0f;
+    for (int i = 0; i < 200; ++i)
+        for (int j = 0; j < 200; ++j) {
+            float x = i * 0.731f - 70.0f, y = j * 0.377f - 40.0f;
+            worst = std::max(worst, std::fabs(PerlinNoise::NoiseFast(x, y) - PerlinNoise::Noise(x, y)));
+        }
+    EXPECT_LT(worst, 1e-5f);
+    EXPECT_FLOAT_EQ(PerlinNoise::NoiseFast(3.0f, -7.0f), 0.5f) << "lattice points";
+}
+
+} // namespace
+} // namespace crumple::test

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/AdvertisingService.h"
+#include "engine/platform/LoadingScreen.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
@@ -165,6 +166,28 @@ TEST(SceneFlowBuild, AnUnknownBuildIndexIsRefusedAndTheGameStaysWhereItIs) {
         log.Contains("Scene with build index 6 is not in the build settings (5 scenes)", LogLevel::Error));
     EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 1);
     EXPECT_TRUE(o->activeInHierarchy()) << "the scene was not torn down";
+    EXPECT_FALSE(LoadingScreen::Current()) << "no loading card for a load that was refused";
+}
+
+// The loading card is up in the frame that asks for a level, covers the level's first frame and goes after
+// it.
+TEST_F(SceneFlow, LevelsOpenBehindTheLoadingScreenMenusDoNot) {
+    Open<LevelSelection>(2)->MapButton();
+    engine.Step(kFrame);
+    EXPECT_FALSE(LoadingScreen::Current()) << "a menu opens without it";
+
+    Open<LevelSelection>(2)->Crash1();
+    LoadingScreen* screen = LoadingScreen::Current();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->shown());
+    EXPECT_FLOAT_EQ(screen->progress(), 0.15f);
+    engine.Step(kFrame);
+    EXPECT_EQ(ActiveIndex(), 6);
+    engine.Step(kFrame);
+    EXPECT_TRUE(screen->shown());
+    EXPECT_FLOAT_EQ(screen->progress(), 0.85f);
+    engine.Step(kFrame);
+    EXPECT_FALSE(screen->shown());
 }
 
 // ---- timers ----------------------------------------------------------------------------------------

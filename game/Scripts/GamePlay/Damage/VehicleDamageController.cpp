@@ -268,7 +268,27 @@ float VehicleDamageController::Falloff(float sqrDistance, float sqrRadius) const
     return DamageDistanceCurve.Evaluate(sqrDistance / sqrRadius);
 }
 
+void VehicleDamageController::RefreshFalloffTable() {
+    if (!falloffTable_.empty() && falloffTableCurve_ == DamageDistanceCurve) return;
+    falloffTableCurve_ = DamageDistanceCurve;
+    falloffTable_.resize(FalloffSamples + 2);
+    for (int i = 0; i <= FalloffSamples; ++i)
+        falloffTable_[static_cast<size_t>(i)] =
+            DamageDistanceCurve.Evaluate(static_cast<float>(i) / static_cast<float>(FalloffSamples));
+    falloffTable_[FalloffSamples + 1] = falloffTable_[FalloffSamples];
+}
+
+float VehicleDamageController::FalloffFromTable(float share) const {
+    const float at = share * static_cast<float>(FalloffSamples);
+    const int i = static_cast<int>(at);
+    const float a = falloffTable_[static_cast<size_t>(i)], b = falloffTable_[static_cast<size_t>(i) + 1];
+    return a + (b - a) * (at - static_cast<float>(i));
+}
+
 void VehicleDamageController::DoSetDamage(const DamageData& data) {
+    // A record that is not finite would spread NaN through every mesh it reaches.
+    if (!data.DamagePoint.IsFinite() || !data.DamageForce.IsFinite() || !data.SurfaceNormal.IsFinite())
+        return;
     const Vector3 f = Shortened(data.DamageForce, MaxCollisionMagnitude);
     const float m = f.magnitude();
     const Vector3 u = m > MinLength ? f / m : Vector3::zero();
@@ -289,21 +309,24 @@ void VehicleDamageController::DoSetDamage(const DamageData& data) {
 
 // ---- deformation -----------------------------------------------------------------------------------
 
-void VehicleDamageController::DeformMeshes(Vector3 point, Vector3 f, float radius, float scale) {
+size_t VehicleDamageController::DeformMeshes(Vector3 point, Vector3 f, float radius, float scale) {
+    RefreshFalloffTable();
+    size_t tested = 0;
     for (DamageMeshData& record : _DamageableMeshes)
-        if (record.MeshAlive() && DeformMesh(record, point, f, radius, scale)) record.Damaged = true;
+        if (record.MeshAlive()) tested += DeformMesh(record, point, f, radius, scale);
+    return tested;
 }
 
-bool VehicleDamageController::DeformMesh(DamageMeshData& record, Vector3 point, Vector3 f, float radius,
-                                         float scale) const {
+size_t VehicleDamageController::DeformMesh(DamageMeshData& record, Vector3 point, Vector3 f, float radius,
+                                           float scale) const {
     const Transform* t = record.Transform.get();
     const Vector3 local = t->InverseTransformPoint(point);
     // The bounds widened by half the radius: a mesh further away is not looked at vertex by vertex.
     const Bounds& box = record.Mesh->bounds();
     const Vector3 lo = box.center - box.extents, hi = box.center + box.extents;
     const float half = radius * 0.5f;
-    if (lo.x > local.x + half || lo.y > local.y + half || lo.z > local.z + half) return false;
-    if (hi.x < local.x - half || hi.y < local.y - half || hi.z < local.z - half) return false;
+    if (lo.x > local.x + half || lo.y > local.y + half || lo.z > local.z + half) return 0;
+    if (hi.x < local.x - half || hi.y < local.y - half || hi.z < local.z - half) return 0;
 
     const Vector3 move = t->InverseTransformDirection(f) * (scale * DeformMultiplier);
     const float sqrRadius = radius * radius;
@@ -313,11 +336,12 @@ bool VehicleDamageController::DeformMesh(DamageMeshData& record, Vector3 point, 
         const float dx = v.x - local.x, dy = v.y - local.y, dz = v.z - local.z;
         const float sqrDistance = dx * dx + dy * dy + dz * dz;
         if (!(sqrDistance < sqrRadius)) continue;
-        const float noise = UseNoise ? PerlinNoise::Noise(noiseSize * v.x, noiseSize * v.y) + 0.5f : 1.0f;
-        v += move * (Falloff(sqrDistance, sqrRadius) * noise);
+        const float noise = UseNoise ? PerlinNoise::NoiseFast(noiseSize * v.x, noiseSize * v.y) + 0.5f : 1.0f;
+        v += move * (FalloffFromTable(sqrDistance / sqrRadius) * noise);
         damaged = true;
     }
-    return damaged;
+    if (damaged) record.Damaged = true;
+    return record.Verts.size();
 }
 
 void VehicleDamageController::DamageObjects(Vector3 point, float strength, float radius, float k,

@@ -90,8 +90,9 @@ public:
     void FinalizeDamage();
 
     // Step of one record: bends every deformable mesh near `point` (world) by the shortened force `f`
-    // within radius `radius`, with deformation scale `scale`. Public for the benchmarks.
-    void DeformMeshes(Vector3 point, Vector3 f, float radius, float scale);
+    // within radius `radius`, with deformation scale `scale`. Returns the vertices it tested (the meshes the
+    // bounds test let through). Public for the benchmarks.
+    size_t DeformMeshes(Vector3 point, Vector3 f, float radius, float scale);
 
     void RestoreCar();
     void ForceRestoreCar();
@@ -108,6 +109,9 @@ public:
     static constexpr float ImpulseScale = 0.001f;
     static constexpr float RestorePartDelay = 0.1f; // s between two detached parts coming back
     static constexpr float RestoreLift = 1.0f;      // m
+    // Samples of the falloff table over the squared-distance share 0..1; linear between them (the curve's
+    // smooth keys differ from it by well under 0.1 %).
+    static constexpr int FalloffSamples = 1024;
 
     static void Fields(FieldSet<VehicleDamageController>& f);
 
@@ -121,7 +125,12 @@ private:
     bool KnownCollider(const crumple::MeshCollider* collider) const;
     float MassFactorOf(const Collision& col);
     float Falloff(float sqrDistance, float sqrRadius) const;
-    bool DeformMesh(DamageMeshData& record, Vector3 point, Vector3 f, float radius, float scale) const;
+    // The falloff curve sampled finely (rebuilt when the curve changes): vertex loops read it instead of
+    // evaluating the curve for every vertex.
+    void RefreshFalloffTable();
+    float FalloffFromTable(float share) const;
+    // Vertices tested, 0 when the bounds test rejects the mesh.
+    size_t DeformMesh(DamageMeshData& record, Vector3 point, Vector3 f, float radius, float scale) const;
     void DamageObjects(Vector3 point, float strength, float radius, float k, float multiplier);
     void MoveParts(Vector3 point, Vector3 f, float radius, float scale);
     void LoosenParts(Vector3 point, float strength, float radius, float k);
@@ -146,6 +155,8 @@ private:
     int _CurrentGizmoIndex = 0;
     std::array<GizmoData, 20> _GizmosData{};
     bool restoring_ = false;
+    std::vector<float> falloffTable_;
+    AnimationCurve falloffTableCurve_;
 };
 
 } // namespace crumple

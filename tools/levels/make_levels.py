@@ -1,0 +1,600 @@
+#!/usr/bin/env python3
+"""Generates the nineteen playable levels (build indices 6-24) from the short descriptions in LEVELS below.
+Each level is a road laid along a centre line of straights and arcs, an open route for the autopilot and
+the AI drivers along it, a finish at its end and the mode's own furniture: things to smash (Crash), police
+cars behind the player (Pursuit), opponents on the grid and the place on the finish panel (Race), ramps
+and gaps over water or lava (Ramp). Props are scattered from each level's seed, so a level is the same
+every time it is generated. Run from the repository root:
+
+    python3 tools/levels/make_levels.py
+
+Writes assets/scenes/{Crash1-4,Pursuit1-2,Race1-3,Ramp1-10}.json and their meshes assets/meshes/lvl_*.json.
+The centre-line, route and speed-limit helpers are the ai_track generator's; the finish, goal, death and
+timer panels are the flow templates in assets/templates/flow/. Distances in metres, headings in degrees
+clockwise from +Z."""
+import importlib.util
+import json
+import math
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def _load(rel, name):
+    spec = importlib.util.spec_from_file_location(name, os.path.join(ROOT, rel))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+track = _load("tools/ai_track/make_ai_track.py", "make_ai_track")
+
+ROAD_HALF = 6.0          # m: the flow gates are 14 m wide, the road 12 m
+SHOULDER = 2.5           # m of verge each side before the barrier
+ROUTE_EVERY = 5          # samples (2 m each) between waypoints: 10 m, evenly spaced
+JUMP_SPEED = 24.0        # m/s at a ramp's lip: clears a 16 m gap off a 2.4 m ramp with room to spare
+FINISH_RUNOUT = 40.0
+RAMP_RUNUP = 30.0        # m of straight road before a ramp, so the car arrives lined up
+RAMP_RUNOUT = 20.0       # m of straight road after a gap, so it lands lined up     # m of road past the finish, so a car never stops short of the trigger
+START_LIFT = 0.05        # m above the road a car is placed
+
+SURFACES = {
+    # name: material, ground type for tyre grip, sound and particles
+    "asphalt": ("asphalt", "Asphalt"),
+    "concrete": ("concrete", "Asphalt"),
+    "dirt": ("dirt", "Dirt"),
+    "gravel": ("gravel", "Gravel"),
+    "sand": ("sand", "Sand"),
+    "desert": ("desert", "Desert"),
+    "grass": ("grass", "Ground"),
+}
+
+LIGHTING = {
+    "noon": {"rotation": [62, -20, 0], "color": [1.0, 0.97, 0.92], "intensity": 1.0},
+    "morning": {"rotation": [28, 70, 0], "color": [1.0, 0.88, 0.72], "intensity": 0.9},
+    "evening": {"rotation": [16, -110, 0], "color": [1.0, 0.62, 0.38], "intensity": 0.8},
+    "overcast": {"rotation": [70, 30, 0], "color": [0.8, 0.84, 0.9], "intensity": 0.7},
+}
+
+
+# ---- a level description ------------------------------------------------------------------------------
+# path: ("s", length) or ("a", radius, angle > 0 right). ground/road: SURFACES keys. light: LIGHTING key or
+# "night". speed: the route's top limit (m/s). budget: game seconds the autopilot test allows.
+# props: (kind, at metres along the road, lateral offset m, count). ramps: (at, height, length, gap metres of
+# water/lava after the lip, "water"|"lava"). hazards: (kind, at, lateral offset, width, length) beside the road.
+
+LEVELS = [
+    dict(name="Crash1", seed=61, ground="grass", road="asphalt", light="noon", speed=22, budget=70,
+         hint="Smash through the crate walls and reach the finish.",
+         idea="The first smash: a straight country road blocked by two walls of crates; a pond off the right "
+              "verge; the fuel runs out.",
+         path=[("s", 160)],
+         props=[("crates", 50, 0, 9), ("crates", 85, 0, 6), ("cones", 20, 7.5, 6)],
+         hazards=[("water", 70, 22, 20, 40)], timers=["FuelTimer"]),
+    dict(name="Crash2", seed=62, ground="dirt", road="concrete", light="overcast", speed=20, budget=80,
+         hint="Barrels everywhere in the yard: plough through them to the gate.",
+         idea="A concrete works yard with rows of barrels and parked vans on a dirt lot.",
+         path=[("s", 80), ("a", 45, -90), ("s", 80), ("a", 45, 90), ("s", 60)],
+         props=[("barrels", 50, 0, 14), ("vans", 100, 9, 3), ("barrels", 170, 0, 16), ("barrels", 250, -1, 14),
+                ("glass", 200, 0, 4)],
+         hazards=[], timers=["BreakTimer"]),
+    dict(name="Crash3", seed=63, ground="sand", road="asphalt", light="evening", speed=22, budget=90,
+         hint="Main street at sunset: parked cars, shop glass and crates. Break it all.",
+         idea="A beach-town main street at sunset: parked cars, glass shop fronts and crate stacks to crash through.",
+         path=[("s", 100), ("a", 60, 45), ("s", 80), ("a", 60, -45), ("s", 100)],
+         props=[("vans", 60, 0, 2), ("glass", 110, 0, 5), ("crates", 170, 1, 12), ("vans", 230, -1, 2),
+                ("barrels", 280, 0, 10), ("lamps", 0, 8, 10)],
+         hazards=[("water", 200, -30, 26, 60)], timers=[]),
+    dict(name="Crash4", seed=64, ground="gravel", road="concrete", light="night", speed=20, budget=100,
+         hint="Night in the docks. Crash the lit stacks and find the exit gate.",
+         idea="Docks at night under street lamps: container-sized crate stacks, barrel rows, water on both sides.",
+         path=[("s", 90), ("a", 40, 90), ("s", 70), ("a", 40, 90), ("s", 90)],
+         props=[("crates", 60, 0, 18), ("barrels", 120, 0, 14), ("vans", 170, 8, 3), ("crates", 230, 0, 18),
+                ("barrels", 290, 0, 12), ("lamps", 0, 8.5, 14)],
+         hazards=[("water", 40, -24, 24, 70), ("water", 300, 26, 24, 60)], timers=["FuelTimer"]),
+    dict(name="Pursuit1", seed=71, ground="grass", road="asphalt", light="noon", speed=30, budget=110,
+         hint="The police are coming. Floor it to the border post to escape.",
+         idea="A breakout: two police cars wake up behind the player on a farm road; the border post is close.",
+         path=[("s", 190)],
+         props=[("cones", 120, 8, 5), ("lamps", 0, 9, 6)],
+         police=[(-60, -3), (-70, 3)], hazards=[], timers=["BreakTimer"]),
+    dict(name="Pursuit2", seed=72, ground="dirt", road="asphalt", light="night", speed=26, budget=130,
+         hint="Night run through town. Lose the patrol cars at the river bridge.",
+         idea="A town at night: street lamps, tight corners between blocks, three police cars; escape over the bridge.",
+         path=[("s", 120), ("a", 35, 90), ("s", 100), ("a", 35, -90), ("s", 100), ("a", 35, -90),
+               ("s", 80), ("a", 35, 90), ("s", 140)],
+         props=[("blocks", 0, 16, 14), ("lamps", 0, 8.5, 18)],
+         police=[(-25, -3), (-35, 3), (-48, 0)], hazards=[("water", 640, -38, 40, 100)], timers=[]),
+    dict(name="Race1", seed=81, ground="concrete", road="asphalt", light="morning", speed=34, budget=60,
+         hint="Drag race! Three rivals side by side. First over the line wins.",
+         idea="A morning drag race on an airfield strip: four cars abreast, 140 m to the line.",
+         path=[("s", 190)], grid="row",
+         props=[("cones", 0, 7.5, 14)], opponents=["RaceAIConfig_Easy", "RaceAIConfig_Easy", "RaceAIConfig"],
+         hazards=[], timers=[]),
+    dict(name="Race2", seed=82, ground="grass", road="asphalt", light="noon", speed=34, budget=120,
+         hint="Three rivals, one lap of the lake circuit. Beat them to the line.",
+         idea="A lap round a lake on a closed circuit against three rivals.",
+         path=[("s", 160), ("a", 70, 180), ("s", 160), ("a", 70, 180)], looped=True,
+         props=[("cones", 20, 8, 6)], opponents=["RaceAIConfig_Easy", "RaceAIConfig_Easy", "RaceAIConfig"],
+         hazards=[("water", 80, 70, 60, 120)], timers=[]),
+    dict(name="Race3", seed=83, ground="desert", road="gravel", light="noon", speed=30, budget=110,
+         hint="Point to point across the desert on gravel. First to the gate wins.",
+         idea="A point-to-point gravel rally stage through the desert with long sweepers.",
+         path=[("s", 150), ("a", 120, 50), ("s", 120), ("a", 100, -70), ("s", 150), ("a", 120, 30), ("s", 100)],
+         props=[("cones", 300, 8, 10)], opponents=["RaceAIConfig_Easy", "RaceAIConfig", "RaceAIConfig"],
+         hazards=[], timers=[]),
+    dict(name="Ramp1", seed=91, ground="grass", road="asphalt", light="noon", speed=24, budget=60,
+         hint="Hit the ramp and land it. Keep off the pond.",
+         idea="One gentle ramp on a short straight, a pond beside the landing.",
+         path=[("s", 180)], ramps=[(60, 1.6, 9, 0, "water")], hazards=[("water", 90, -22, 20, 30)], timers=[]),
+    dict(name="Ramp2", seed=92, ground="grass", road="concrete", light="morning", speed=24, budget=70,
+         hint="Two ramps, a small pond between them. Full speed!",
+         idea="Two ramps; the second jumps a narrow pond across the road.",
+         path=[("s", 320)], ramps=[(90, 1.6, 9, 0, "water"), (200, 2.2, 10, 6, "water")], hazards=[], timers=[]),
+    dict(name="Ramp3", seed=93, ground="dirt", road="dirt", light="overcast", speed=24, budget=80,
+         hint="Dirt track, three jumps. The last one clears the creek.",
+         idea="A dirt track with three jumps, a bend between them and a creek under the last.",
+         path=[("s", 140), ("a", 60, 60), ("s", 200)], ramps=[(70, 1.6, 9, 0, "water"), (240, 2.0, 10, 0, "water"),
+                                                             (305, 2.4, 11, 7, "water")],
+         hazards=[], timers=[]),
+    dict(name="Ramp4", seed=94, ground="desert", road="concrete", light="noon", speed=24, budget=80,
+         hint="Lava flows across the desert road. Jump them.",
+         idea="The first lava: two lava channels across a desert road, each with its own ramp.",
+         path=[("s", 360)], ramps=[(110, 2.2, 10, 7, "lava"), (240, 2.4, 11, 8, "lava")],
+         hazards=[("lava", 180, 25, 20, 60)], timers=[]),
+    dict(name="Ramp5", seed=95, ground="sand", road="asphalt", light="evening", speed=24, budget=90,
+         hint="Beach jumps at sunset. Mind the sea on your left.",
+         idea="A beach road at sunset: three water jumps with the sea along the left edge.",
+         path=[("s", 120), ("a", 90, 40), ("s", 260)], ramps=[(68, 2.2, 10, 7, "water"),
+                                                             (220, 2.4, 11, 8, "water"),
+                                                             (330, 2.4, 11, 8, "water")],
+         hazards=[("water", 200, -40, 40, 300)], timers=[]),
+    dict(name="Ramp6", seed=96, ground="gravel", road="gravel", light="overcast", speed=24, budget=90,
+         hint="Gravel quarry: the gaps get wider. Carry your speed.",
+         idea="A gravel quarry with widening water gaps and loose stone surfaces.",
+         path=[("s", 160), ("a", 70, -50), ("s", 240)], ramps=[(100, 2.4, 11, 8, "water"),
+                                                              (260, 2.6, 12, 10, "water"),
+                                                              (360, 2.6, 12, 10, "water")],
+         hazards=[], timers=["FuelTimer"]),
+    dict(name="Ramp7", seed=97, ground="dirt", road="concrete", light="noon", speed=24, budget=100,
+         hint="A ramp, a turn, a ramp: four lava jumps on a winding road.",
+         idea="A winding volcano road with four lava jumps between the bends.",
+         path=[("s", 130), ("a", 70, 60), ("s", 120), ("a", 70, -60), ("s", 220)],
+         ramps=[(70, 2.4, 11, 8, "lava"), (240, 2.4, 11, 8, "lava"), (430, 2.6, 12, 10, "lava"),
+                (500, 2.6, 12, 10, "lava")],
+         hazards=[("lava", 260, 30, 30, 60)], timers=[]),
+    dict(name="Ramp8", seed=98, ground="grass", road="asphalt", light="night", speed=24, budget=100,
+         hint="Night jumps under the lamps. Five gaps. Do not fall short.",
+         idea="Night: five water gaps lit by street lamps along a long straight.",
+         path=[("s", 560)], ramps=[(80, 2.4, 11, 8, "water"), (170, 2.4, 11, 8, "water"),
+                                   (260, 2.6, 12, 10, "water"), (350, 2.6, 12, 10, "water"),
+                                   (440, 2.6, 12, 10, "water")],
+         props=[("lamps", 0, 8.5, 14)], hazards=[], timers=[]),
+    dict(name="Ramp9", seed=99, ground="desert", road="concrete", light="evening", speed=24, budget=110,
+         hint="The lava field. Wide gaps, and a bend between every jump.",
+         idea="A lava field at dusk: five wide lava gaps and bends between them.",
+         path=[("s", 140), ("a", 80, 45), ("s", 130), ("a", 80, -45), ("s", 130), ("a", 80, 45), ("s", 250)],
+         ramps=[(80, 2.6, 12, 10, "lava"), (240, 2.6, 12, 10, "lava"), (430, 2.6, 12, 10, "lava"),
+                (620, 2.6, 12, 10, "lava"), (720, 2.6, 12, 10, "lava")],
+         hazards=[("lava", 300, 40, 30, 80), ("lava", 500, -40, 30, 80)], timers=[]),
+    dict(name="Ramp10", seed=100, ground="gravel", road="concrete", light="overcast", speed=24, budget=120,
+         hint="The final run: six gaps of lava and water. Land them all.",
+         idea="The finale: six of the widest gaps, lava and water alternating, on a long S of concrete.",
+         path=[("s", 160), ("a", 100, 40), ("s", 160), ("a", 100, -40), ("s", 340)],
+         ramps=[(90, 2.6, 12, 10, "lava"), (270, 2.6, 12, 10, "water"), (332, 2.6, 12, 10, "lava"),
+                (500, 2.6, 12, 10, "water"), (590, 2.6, 12, 10, "lava"), (680, 2.6, 12, 10, "water")],
+         hazards=[], timers=["BreakTimer"]),
+]
+
+
+# ---- building blocks ------------------------------------------------------------------------------------
+
+def mesh_ref(name):
+    return "@meshes/%s.json" % name
+
+
+def mat_ref(name):
+    return "@materials/%s.json" % name
+
+
+def render(mesh, material):
+    return [{"type": "MeshFilter", "fields": {"mesh": mesh_ref(mesh)}},
+            {"type": "MeshRenderer", "fields": {"materials": [mat_ref(material)]}}]
+
+
+def solid_ground(name, mesh, material, ground, pos=(0, 0, 0), rot=(0, 0, 0)):
+    o = track.ground_object(name, mesh, material, ground, pos)
+    o["transform"]["rotation"] = list(rot)
+    return o
+
+
+def rounded(v):
+    return [round(c, 3) for c in v]
+
+
+def body(name, mesh, material, pos, rot, mass, size):
+    return {"name": name, "transform": {"position": rounded(pos), "rotation": rounded(rot)},
+            "components": [{"type": "Rigidbody", "fields": {"mass": mass}},
+                           {"type": "BoxCollider", "fields": {"size": list(size)}}] + render(mesh, material)}
+
+
+def static_box(name, mesh, material, pos, rot, size):
+    return {"name": name, "transform": {"position": rounded(pos), "rotation": rounded(rot)},
+            "components": [{"type": "BoxCollider", "fields": {"size": list(size)}}] + render(mesh, material)}
+
+
+class Road:
+    """The level's centre line, sampled every 2 m: position, heading and height along the road."""
+
+    def __init__(self, segments, looped):
+        p = track.Path(0.0, 0.0, 0.0)
+        for seg in segments:
+            if seg[0] == "s":
+                p.straight(seg[1])
+            else:
+                p.arc(seg[1], seg[2])
+        self.looped = looped
+        pts = p.pts[:-1] if looped else p.pts
+        self.samples = [(x, z, h, 0.0) for (x, z, h, k) in pts]
+        self.curvature = [k for (x, z, h, k) in pts]
+        self.length = (len(self.samples) - (0 if looped else 1)) * track.STEP
+
+    def at(self, s):
+        i = int(round(s / track.STEP))
+        i = i % len(self.samples) if self.looped else max(0, min(i, len(self.samples) - 1))
+        return self.samples[i]
+
+    def point(self, s, offset=0.0, lift=0.0):
+        x, z, h, y = self.at(s)
+        f, r = track.frame(h)
+        return (x + r[0] * offset, y + lift, z + r[1] * offset), h
+
+
+# ---- per-level pieces ------------------------------------------------------------------------------------
+
+def lighting(kind):
+    if kind == "night":
+        return [{"template": "@templates/NightLighting.json"}]
+    l = LIGHTING[kind]
+    return [{"name": "Sun", "transform": {"rotation": l["rotation"]}, "components": [
+        {"type": "Light", "fields": {"type": "Directional", "color": l["color"], "intensity": l["intensity"]}}]}]
+
+
+def road_meshes(level, road):
+    n = level["name"].lower()
+    write_mesh("lvl_%s_road" % n, track.ribbon(road.samples, -ROAD_HALF, ROAD_HALF, 0.02, road.looped))
+    write_mesh("lvl_%s_verge_l" % n, track.ribbon(road.samples, -ROAD_HALF - SHOULDER, -ROAD_HALF, 0.015,
+                                                  road.looped))
+    write_mesh("lvl_%s_verge_r" % n, track.ribbon(road.samples, ROAD_HALF, ROAD_HALF + SHOULDER, 0.015,
+                                                  road.looped))
+    material, ground = SURFACES[level["road"]]
+    verge_material = "gravel" if level["road"] != "gravel" else "dirt"
+    return {"name": "Road", "children": [
+        solid_ground("Surface", "lvl_%s_road" % n, material, ground),
+        solid_ground("VergeLeft", "lvl_%s_verge_l" % n, verge_material, SURFACES[verge_material][1]),
+        solid_ground("VergeRight", "lvl_%s_verge_r" % n, verge_material, SURFACES[verge_material][1])]}
+
+
+def ground(level):
+    material, kind = SURFACES[level["ground"]]
+    return {"name": "Ground", "components": [
+        {"type": "PlaneCollider"}, {"type": "ObjectGroundEntity", "fields": {"GroundType": kind}}] +
+        render("lvl_ground", material)}
+
+
+def death_zone(name, kind, pos, heading, width, length):
+    """A flow death zone (its own panel) sized to `width` across and `length` along; lava glows."""
+    surface = {"path": "Surface", "component": "MeshRenderer",
+               "fields": {"materials": [mat_ref("lvl_lava" if kind == "lava" else "flow_water")]}}
+    return {"template": "@templates/flow/DeathZone.json", "name": name,
+            "transform": {"position": rounded(pos), "rotation": [0, round(heading, 2), 0]},
+            "overrides": [{"component": "BoxCollider", "fields": {"size": [width, 2, length]}},
+                          {"path": "Surface", "component": "MeshFilter",
+                           "fields": {"mesh": mesh_ref("lvl_pool_%dx%d" % (width, length))}}, surface]}
+
+
+def pool_mesh(width, length):
+    write_mesh("lvl_pool_%dx%d" % (width, length), {"generator": "Plane", "size": [width, length], "cells": [1, 1]})
+
+
+def hazards(level, road):
+    out = []
+    for i, hz in enumerate(level.get("hazards", [])):
+        kind, at, offset, width, length = hz[:5]
+        pos, h = road.point(at, offset)
+        pool_mesh(width, length)
+        out.append(death_zone("%s %d" % ("Lava" if kind == "lava" else "Water", i + 1), kind, pos, h, width,
+                              length))
+    return out
+
+
+RAMP_SLOPE = 7.0         # m of ramp per metre of height (8 degrees): steeper ramps kick the car up so hard
+                         # that it loses half its speed on them
+
+
+def ramp_length(height, length):
+    return max(length, RAMP_SLOPE * height)
+
+
+def ramps(level, road):
+    """Each ramp: a solid wedge on the road and, for a gap, the road's water or lava across it after the
+    lip. No landing wedge on the far side: a car that fell short would hit its face."""
+    out = []
+    for i, (at, height, length, gap, kind) in enumerate(level.get("ramps", [])):
+        length = ramp_length(height, length)
+        check_straight(level, road, at - RAMP_RUNUP, at + length + gap + RAMP_RUNOUT)
+        mesh = "lvl_ramp_%g_%g" % (height, length)
+        write_mesh(mesh, {"generator": "Ramp", "width": 2 * ROAD_HALF - 1, "length": length, "height": height})
+        pos, h = road.point(at)
+        o = solid_ground("Ramp %d" % (i + 1), mesh, "kerb" if i % 2 else "concrete", "Asphalt", rounded(pos),
+                         (0, round(h, 2), 0))
+        out.append(o)
+        if gap <= 0:
+            continue
+        pool_mesh(2 * ROAD_HALF + 2 * SHOULDER + 4, gap)
+        gpos, gh = road.point(at + length / 2 + gap / 2 + 1.0, lift=0.0)
+        out.append(death_zone("Gap %d" % (i + 1), kind, gpos, gh, int(2 * ROAD_HALF + 2 * SHOULDER + 4), gap))
+    return out
+
+
+def check_straight(level, road, a, b):
+    """A jump needs a straight run-up and landing: a gap laid on a bend would cut across the road."""
+    for i, k in enumerate(road.curvature):
+        if a <= i * track.STEP <= b and k != 0:
+            raise SystemExit("%s: the ramp between %.0f and %.0f m is on a bend" % (level["name"], a, b))
+    if b > road.length - FINISH_RUNOUT:
+        raise SystemExit("%s: the ramp ending at %.0f m runs into the finish" % (level["name"], b))
+
+
+def ramp_limits(level, road, limits):
+    """Drivers carry JUMP_SPEED into every ramp and hold it over the gap."""
+    for (at, height, length, gap, kind) in level.get("ramps", []):
+        length = ramp_length(height, length)
+        for i in range(len(limits)):
+            s = i * track.STEP
+            if at - 60 <= s <= at + length + gap + 20:
+                limits[i] = JUMP_SPEED
+    return limits
+
+
+def props(level, road, rng):
+    out = []
+    for k, (kind, at, offset, count) in enumerate(level.get("props", [])):
+        group = {"name": "%s %d" % (kind.capitalize(), k + 1), "children": []}
+        kids = group["children"]
+        if kind == "crates":
+            # A wall across the road, stacked three high, slightly ragged.
+            per_row = max(1, count // 3)
+            for i in range(count):
+                row, col = divmod(i, per_row)
+                lat = offset + (col - (per_row - 1) / 2) * 1.25 + rng.uniform(-0.1, 0.1)
+                pos, h = road.point(at + rng.uniform(-0.2, 0.2), lat, 0.5 + row * 1.0)
+                kids.append(body("Crate %d" % (i + 1), "flow_crate", "crate", pos, (0, h + rng.uniform(-8, 8), 0),
+                                 40, (1, 1, 1)))
+        elif kind == "barrels":
+            for i in range(count):
+                lat = offset + rng.uniform(-4.5, 4.5)
+                pos, h = road.point(at + rng.uniform(-10, 10), lat, 0.6)
+                kids.append(body("Barrel %d" % (i + 1), "lvl_barrel", "lvl_barrel_%d" % (i % 2), pos, (0, 0, 90),
+                                 30, (1.2, 0.8, 0.8)))
+        elif kind == "vans":
+            for i in range(count):
+                side = 1 if i % 2 == 0 else -1
+                lat = offset if offset else side * 2.5
+                pos, h = road.point(at + i * 14, lat, 0.9)
+                kids.append(body("Parked van %d" % (i + 1), "lvl_van", "lvl_van_%d" % (i % 3), pos,
+                                 (0, h + rng.uniform(-10, 10), 0), 600, (2.0, 1.8, 4.6)))
+        elif kind == "glass":
+            for i in range(count):
+                lat = offset + (i - (count - 1) / 2) * 2.3
+                pos, h = road.point(at, lat, 1.25)
+                kids.append(body("Glass pane %d" % (i + 1), "lvl_pane", "car_glass", pos, (0, h, 0), 15,
+                                 (2.2, 2.5, 0.1)))
+        elif kind == "cones":
+            for i in range(count):
+                for side in (-1, 1):
+                    pos, h = road.point(at + i * 6, side * offset)
+                    kids.append({"name": "Cone %d%s" % (i + 1, "L" if side < 0 else "R"),
+                                 "transform": {"position": rounded(pos)}, "components": render("cone", "cone")})
+        elif kind == "lamps":
+            step = road.length / max(1, count)
+            for i in range(count):
+                side = 1 if i % 2 == 0 else -1
+                pos, h = road.point(at + (i + 0.5) * step, side * offset)
+                kids.append(street_lamp("Lamp %d" % (i + 1), pos, h, side, level["light"] == "night"))
+        elif kind == "blocks":
+            step = 28.0
+            n = int(road.length / step)
+            for i in range(n):
+                for side in (-1, 1):
+                    s = (i + 0.5) * step
+                    pos, h = road.point(s, side * (offset + rng.uniform(0, 4)))
+                    tall = rng.uniform(6, 16)
+                    if too_close_to_road(road, pos, offset - 6):
+                        continue
+                    kids.append(static_box("Block %d%s" % (i + 1, "L" if side < 0 else "R"), "unit_box",
+                                           "lvl_block_%d" % rng.randrange(3), (pos[0], tall / 2, pos[2]),
+                                           (0, h, 0), (1, 1, 1)))
+                    kids[-1]["transform"]["scale"] = [10, round(tall, 2), 18]
+        out.append(group)
+    return out
+
+
+def too_close_to_road(road, pos, clearance):
+    """A building too near any part of the road (the inside of a bend) is left out."""
+    for (x, z, h, y) in road.samples[::3]:
+        if (x - pos[0]) ** 2 + (z - pos[2]) ** 2 < (clearance + 5) ** 2:
+            return True
+    return False
+
+
+def street_lamp(name, pos, heading, side, lit):
+    o = {"name": name, "transform": {"position": rounded(pos), "rotation": [0, round(heading, 2), 0]},
+         "children": [{"name": "Pole", "transform": {"position": [0, 3.0, 0]}, "components": render("lvl_pole",
+                                                                                                   "sign_pole")},
+                      {"name": "Head", "transform": {"position": [-side * 1.2, 6.0, 0]},
+                       "components": render("lamp_small", "head_lamp")}]}
+    if lit:
+        o["children"][1]["components"].append(
+            {"type": "Light", "fields": {"type": "Point", "color": [1.0, 0.85, 0.6], "intensity": 2.5, "range": 22}})
+    return o
+
+
+def hint(level):
+    """The level's goal, on screen on arrival; it fades once the car leaves the start."""
+    return {"name": "Hint", "components": [track_trigger((16, 6, 30), (0, 3, 0)),
+                                           {"type": "DisappearingText", "fields": {
+                                               "Text": "#hint_text", "DisappearTime": 4, "Action": "LeaveVolume"}}],
+            "layer": "Ignore Raycast",
+            "children": [{"name": "Hint canvas", "components": [
+                {"type": "RectTransform"},
+                {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+                                              "sortingOrder": 10}}],
+                "children": [{"name": "Hint text", "id": "hint_text", "components": [
+                    {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1],
+                                                         "pivot": [0.5, 1], "anchoredPosition": [0, -40],
+                                                         "sizeDelta": [-200, 110]}},
+                    {"type": "Text", "fields": {"text": level["hint"], "fontSize": 54, "alignment": "MiddleCenter",
+                                                "color": "#F4F6FA", "font": "DejaVuSans-Bold",
+                                                "outlineColor": [0, 0, 0, 0.8], "outlineWidth": 4}}]}]}]}
+
+
+def track_trigger(size, center):
+    return {"type": "BoxCollider", "fields": {"isTrigger": True, "size": list(size), "center": list(center)}}
+
+
+def sedan(name, pos, heading, components=None, cid=None, tag_parts=False):
+    o = {"template": "@templates/vehicles/sedan.json", "name": name,
+         "transform": {"position": rounded(pos), "rotation": [0, round(heading, 2), 0]}}
+    if cid:
+        o["id"] = cid
+    if components:
+        o["components"] = components
+    if tag_parts:
+        o["overrides"] = [{"path": "Collision", "tag": "Player"}]
+    return o
+
+
+def finish(level, road, s):
+    pos, h = road.point(s)
+    race = level["name"].startswith("Race")
+    o = {"template": "@templates/flow/%s.json" % ("GoalLine" if race else "FinishLine"),
+         "transform": {"position": rounded(pos), "rotation": [0, round(h, 2), 0]}}
+    if race:
+        o["id"] = "goal"
+        o["components"] = [{"type": "RacePlaces", "fields": {"Message": "#goal/Panel canvas/Panel/Card/Message"}}]
+    return o
+
+
+def build_index(name):
+    return 6 + [l["name"] for l in LEVELS].index(name)
+
+
+def build(level):
+    rng = random.Random(level["seed"])
+    looped = level.get("looped", False)
+    road = Road(level["path"], looped)
+    limits = track.speed_limits(road.curvature, looped)
+    limits = [min(v, level["speed"]) for v in limits]
+    limits = ramp_limits(level, road, limits)
+    if not looped:
+        # Slow to a stop after the finish so the car stays on the road's run-out.
+        end = len(limits)
+        for i in range(end):
+            left = road.length - i * track.STEP
+            limits[i] = min(limits[i], max(4.0, math.sqrt(2 * 5.0 * max(0.0, left - 5.0))))
+    half = [ROAD_HALF] * len(road.samples)
+    zones = [(ROAD_HALF - track.OVERTAKE_MARGIN, ROAD_HALF - track.OVERTAKE_MARGIN)] * len(road.samples)
+    config = "RaceAIConfig"
+    route = track.route_object("Route", "route", road.samples, limits, zones, looped, config, every=ROUTE_EVERY)
+    name = level["name"]
+    objects = [{"template": "@templates/GroundDetection.json"}, ground(level), road_meshes(level, road), route]
+    objects += lighting(level["light"])
+    objects.append({"name": "GameController", "components": [{"type": "GameController",
+                                                              "fields": {"PlayerCar1": "#player"}}]})
+    start_s = 12.0 if not looped else 30.0
+    spos, sh = road.point(start_s, 0, START_LIFT)
+    if name.startswith("Race"):
+        grid = {"name": "Grid", "children": []}
+        slots = []
+        rivals = level["opponents"]
+        for k in range(len(rivals) + 1):
+            if level.get("grid") == "row":
+                # Abreast, one lane each, the player's on the right.
+                p, h = road.point(start_s, -4.5 + 3.0 * k, START_LIFT)
+                slots.append((p, h))
+                continue
+            lat = -3.0 if k % 2 == 0 else 3.0
+            p, h = road.point(start_s + 8 * (len(rivals) - k), lat, START_LIFT)
+            slots.append((p, h))
+        for k, cfg in enumerate(rivals):
+            p, h = slots[k]
+            grid["children"].append(sedan("Rival %d" % (k + 1), p, h, [{"type": "RaceAIControl", "fields": {
+                "AIPath": "#route", "AIConfigAsset": "@AIConfigs/%s.json" % cfg}}]))
+        spos, sh = slots[-1]
+        objects.append(grid)
+    objects.append(sedan("Sedan", spos, sh, cid="player", tag_parts=True))
+    for k, (back, lat) in enumerate(level.get("police", [])):
+        p, h = road.point(start_s + back, lat, START_LIFT) if start_s + back >= 0 else road.point(0, lat, START_LIFT)
+        if start_s + back < 0:
+            f, r = track.frame(h)
+            p = (p[0] + f[0] * (start_s + back), p[1], p[2] + f[1] * (start_s + back))
+        objects.append(sedan("Police %d" % (k + 1), p, h, [{"type": "PursuitAIControl", "fields": {
+            "TargetRB": "#player", "AIConfigAsset": "@AIConfigs/PursuitAIConfig_Easy.json"}}]))
+    objects += props(level, road, rng)
+    objects += ramps(level, road)
+    objects += hazards(level, road)
+    # A circuit's goal sits just behind the grid: one lap.
+    finish_s = road.length - FINISH_RUNOUT if not looped else start_s - 14.0
+    objects.append(finish(level, road, finish_s))
+    for t in level.get("timers", []):
+        objects.append({"template": "@templates/flow/%s.json" % t})
+    objects.append(hint(level))
+    write_mesh("lvl_ground", {"generator": "Plane", "size": [2400, 2400], "cells": [8, 8]})
+    return {"comment": "%s: %s Generated by tools/levels/make_levels.py (seed %d)." % (name, level["idea"],
+                                                                                    level["seed"]),
+            "objects": objects}
+
+
+# ---- writing ---------------------------------------------------------------------------------------------
+
+def write_mesh(name, data):
+    track.write_json("assets/meshes/%s.json" % name, data)
+
+
+def write_material(name, data):
+    track.write_json("assets/materials/%s.json" % name, data, compact=False)
+
+
+def shared_assets():
+    write_mesh("lvl_barrel", {"generator": "Cylinder", "radius": 0.4, "width": 1.2, "segments": 14})
+    write_mesh("lvl_van", {"generator": "Box", "size": [2.0, 1.8, 4.6]})
+    write_mesh("lvl_pane", {"generator": "Box", "size": [2.2, 2.5, 0.1]})
+    write_mesh("lvl_pole", {"generator": "Box", "size": [0.18, 6.0, 0.18]})
+    write_material("lvl_lava", {"color": [1.0, 0.32, 0.05], "emissionColor": [0.9, 0.25, 0.02], "smoothness": 0.3})
+    write_material("lvl_barrel_0", {"color": [0.75, 0.16, 0.1], "smoothness": 0.4})
+    write_material("lvl_barrel_1", {"color": [0.2, 0.35, 0.7], "smoothness": 0.4})
+    write_material("lvl_van_0", {"color": [0.9, 0.9, 0.88], "smoothness": 0.5})
+    write_material("lvl_van_1", {"color": [0.25, 0.45, 0.3], "smoothness": 0.5})
+    write_material("lvl_van_2", {"color": [0.55, 0.2, 0.5], "smoothness": 0.5})
+    write_material("lvl_block_0", {"color": [0.55, 0.5, 0.45], "smoothness": 0.1})
+    write_material("lvl_block_1", {"color": [0.45, 0.38, 0.34], "smoothness": 0.1})
+    write_material("lvl_block_2", {"color": [0.62, 0.6, 0.58], "smoothness": 0.1})
+
+
+def main():
+    # Meshes of earlier layouts would linger unused: every level mesh is written afresh.
+    mesh_dir = os.path.join(ROOT, "assets", "meshes")
+    for f in os.listdir(mesh_dir):
+        if f.startswith("lvl_"):
+            os.remove(os.path.join(mesh_dir, f))
+    shared_assets()
+    for level in LEVELS:
+        scene = build(level)
+        track.write_json("assets/scenes/%s.json" % level["name"], scene, compact=False)
+        print("%-8s %4d objects" % (level["name"], len(scene["objects"])))
+
+
+if __name__ == "__main__":
+    main()
