@@ -652,8 +652,9 @@ template <bool Sticky>
         F4 dS = avf + one;
         F4 slipRim = vf - rim;
         sF = slipRim / dF;
-        // Slip angle atan(vs / dS); below 45° (every real case) without the reciprocal branch.
-        F4 t = avs / dS;
+        // Slip angle atan(vs / dS); below 45° (every real case) without the reciprocal branch. Lanes beyond
+        // 45° take the general path below; their ratio is capped so the polynomial cannot overflow.
+        F4 t = Min(avs / dS, one);
         F4 angle = AtanUnit(t);
         F4 asF = Abs(sF);
         F4 cf = L.f.Rising(asF), cs = L.s.Rising(angle);

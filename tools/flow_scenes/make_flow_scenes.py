@@ -220,9 +220,9 @@ def visual(name, mesh, material, position=(0, 0, 0), rotation=(0, 0, 0)):
 
 
 def gate(name, material):
-    """Two posts and a banner over a 12 m road."""
-    return [visual(name + " post L", "flow_post", "barrier", (-7, 2.5, 0)),
-            visual(name + " post R", "flow_post", "barrier", (7, 2.5, 0)),
+    """Two posts and a banner over the road and its verges: a car knocked off the road still crosses it."""
+    return [visual(name + " post L", "flow_post", "barrier", (-15, 2.5, 0)),
+            visual(name + " post R", "flow_post", "barrier", (15, 2.5, 0)),
             visual(name + " banner", "flow_banner", material, (0, 5.2, 0))]
 
 
@@ -233,14 +233,14 @@ def trigger_box(size, center):
 def templates():
     out = {}
     out["FinishLine"] = obj(
-        "Finish line", [trigger_box((14, 5, 2), (0, 2.5, 0)), {"type": "PanelTrigger", "fields": {"Panel": "#finish"}}],
+        "Finish line", [trigger_box((30, 5, 2), (0, 2.5, 0)), {"type": "PanelTrigger", "fields": {"Panel": "#finish"}}],
         gate("Finish", "flow_finish") + [
             panel("finish", "Level complete!", "Well driven. On to the next one?",
                   [("Next", "NextButton", "#2FA860"), ("Levels", "LevelButton", SECONDARY),
                    ("Restart", "RestartButton", SECONDARY)], "#2FA860")],
         id="root", comment="A finish line: anything that drives through shows the finish panel (PanelTrigger).")
     out["GoalLine"] = obj(
-        "Goal", [trigger_box((14, 5, 2), (0, 2.5, 0)), {"type": "AdButtons", "fields": {"RacingPanel": "#racing"}}],
+        "Goal", [trigger_box((30, 5, 2), (0, 2.5, 0)), {"type": "AdButtons", "fields": {"RacingPanel": "#racing"}}],
         gate("Goal", "flow_finish") + [
             panel("racing", "Finished!", "You crossed the line.",
                   [("Restart", "RestartButton", "#2FA860"), ("Map", "MapButton", SECONDARY)], "#F0A030")],
@@ -284,7 +284,7 @@ def main():
     for name, root in templates().items():
         write("templates/flow/%s.json" % name, root)
     write("meshes/flow_post.json", {"generator": "Box", "size": [0.4, 5, 0.4]})
-    write("meshes/flow_banner.json", {"generator": "Box", "size": [14.4, 1.2, 0.3]})
+    write("meshes/flow_banner.json", {"generator": "Box", "size": [30.4, 1.2, 0.3]})
     write("meshes/flow_water.json", {"generator": "Plane", "size": [20, 20], "cells": [1, 1]})
     write("meshes/flow_road.json", {"generator": "Plane", "size": [12, 400], "cells": [1, 40]})
     write("meshes/flow_crate.json", {"generator": "Box", "size": [1, 1, 1]})
