@@ -343,9 +343,28 @@ def ramps(level, road):
         out.append(o)
         if gap <= 0:
             continue
+        out += gap_walls(i, road, at - length / 2 - GAP_WALL_BEFORE, at + length / 2 + gap + GAP_WALL_AFTER)
         pool_mesh(2 * ROAD_HALF + 2 * SHOULDER + 4, gap)
         gpos, gh = road.point(at + length / 2 + gap / 2 + 1.0, lift=0.0)
         out.append(death_zone("Gap %d" % (i + 1), kind, gpos, gh, int(2 * ROAD_HALF + 2 * SHOULDER + 4), gap))
+    return out
+
+
+GAP_WALL_BEFORE = 25.0   # m of wall each side before a ramp with a gap ...
+GAP_WALL_AFTER = 12.0    # ... and past the gap: the way round the water is shut, the jump is the way on
+
+
+def gap_walls(i, road, a, b):
+    """Concrete walls along both verges from `a` to `b` metres (the ramp's straight)."""
+    length = b - a
+    mid, h = road.point((a + b) / 2)
+    out = []
+    for side in (-1, 1):
+        pos, h = road.point((a + b) / 2, side * (ROAD_HALF + SHOULDER + 0.4), 0.6)
+        wall = static_box("Gap wall %d%s" % (i + 1, "L" if side < 0 else "R"), "unit_box", "barrier", pos,
+                          (0, h, 0), (1, 1, 1))
+        wall["transform"]["scale"] = [0.8, 1.2, round(length, 2)]
+        out.append(wall)
     return out
 
 
