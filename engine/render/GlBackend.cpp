@@ -37,6 +37,7 @@ constexpr float kAmbientGain = 1.15f;
 constexpr float kSkyHazeHeight = 0.45f;      // the pale band above the horizon, as a share of straight up
 constexpr float kShadowCasterReach = 150.0f; // metres towards the sun that can still cast into a cascade
 constexpr float kMinPixelsAcross = 1.5f;
+constexpr float kLandmarkRadius = 25.0f;   // metres: bigger objects are drawn proportionally farther
 constexpr float kFlatCasterHeight = 0.03f; // metres (half height of the bounds)
 
 // Same gamma-2 curve as the shaders.
@@ -681,7 +682,8 @@ void GlBackend::DrawBatches(const std::vector<const Draw*>& draws, bool lit) {
 bool GlBackend::TooFarOrTooSmall(const Camera& camera, const Bounds& b, Vector3 camPos, float drawDistance) {
     float radius = b.extents.magnitude();
     float distance = std::max((b.center - camPos).magnitude() - radius, 0.0f);
-    if (distance > drawDistance) return true;
+    // Landmarks (hills, big buildings) reach farther than props, in proportion to their size.
+    if (distance > drawDistance * std::max(1.0f, radius / kLandmarkRadius)) return true;
     // Objects under about a pixel and a half across are dropped: they would only shimmer.
     float pixel = 2.0f * distance * std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad) /
                   static_cast<float>(std::max(camera.targetHeight(), 1));
@@ -718,7 +720,11 @@ void GlBackend::RenderCamera(const RenderFrame& frame, const Camera& camera, con
             continue;
         }
         Draw copy = d;
-        copy.distance = (d.bounds.center - camPos).sqrMagnitude();
+        // Transparent objects go back to front by their centres. Opaque runs go near to far by the far side
+        // of their bounds, so the ground and long roads that everything stands on come last and the depth
+        // test spares their hidden pixels.
+        float centre = (d.bounds.center - camPos).magnitude();
+        copy.distance = d.material->isTransparent() ? centre : centre + d.bounds.extents.magnitude();
         (d.material->isTransparent() ? transparent : opaque).push_back(copy);
     }
     // Opaque: runs of one mesh and material (instanced), the runs near to far so the depth test saves

@@ -11,7 +11,7 @@ struct RenderEnvironment {
     Color groundHorizon{0.55f, 0.58f, 0.56f, 1.0f}; // below the horizon
     Color ambientSky{0.46f, 0.53f, 0.64f, 1.0f};    // light from above
     Color ambientGround{0.33f, 0.31f, 0.28f, 1.0f}; // bounce from below
-    float fogDensity = 0.0035f;                     // exponential-squared, per metre; 0 switches fog off
+    float fogDensity = 0.0020f;                     // exponential-squared, per metre; 0 switches fog off
     float shadowDistance = 70.0f; // metres around the camera covered by the sun's shadow map
     int shadowMapSize = 2048;     // texels per side (256..8192); 0 switches shadows off
 

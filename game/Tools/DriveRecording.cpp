@@ -1,5 +1,6 @@
 #include "game/Tools/DriveRecording.h"
 #include "engine/scene/JsonFile.h"
+#include "engine/scene/JsonValues.h"
 #include <cmath>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -36,13 +37,17 @@ bool Numbers(const json& j, const char* key, size_t n, std::vector<double>& out,
 }
 
 bool ReadHeader(const json& j, DriveRecordingHeader& h, std::string& error) {
-    if (!j.is_object() || j.value("format", "") != DriveRecording::kFormat) {
+    std::string format, car;
+    int version = 0;
+    if (!j.is_object() || !JsonValues::Text(j, "format", "", format, error) ||
+        format != DriveRecording::kFormat) {
         error = fmt::format("not a drive recording (the first line must have \"format\": \"{}\")",
                             DriveRecording::kFormat);
         return false;
     }
-    if (j.value("version", 0) != DriveRecording::kVersion) {
-        error = fmt::format("version {} is not supported (this build reads {})", j.value("version", 0),
+    if (!JsonValues::Count(j, "version", 0, 0, 1 << 30, version, error)) return false;
+    if (version != DriveRecording::kVersion) {
+        error = fmt::format("version {} is not supported (this build reads {})", version,
                             DriveRecording::kVersion);
         return false;
     }
@@ -64,7 +69,8 @@ bool ReadHeader(const json& j, DriveRecordingHeader& h, std::string& error) {
         }
         h.fixedFrame = j["fixedFrame"].get<double>();
     }
-    h.car = j.value("car", "");
+    if (!JsonValues::Text(j, "car", "", car, error)) return false;
+    h.car = car;
     return true;
 }
 
@@ -74,7 +80,12 @@ bool ReadStep(const json& j, DriveRecordingStep& s, std::string& error) {
         return false;
     }
     s.step = j["step"].get<long>();
-    s.t = j.value("t", 0.0);
+    auto t = j.find("t");
+    if (t != j.end() && !(t->is_number() && std::isfinite(t->get<double>()))) {
+        error = "\"t\" must be a finite number";
+        return false;
+    }
+    s.t = t == j.end() ? 0.0 : t->get<double>();
     std::vector<double> c, p, q;
     if (!Numbers(j, "controls", 6, c, error) || !Numbers(j, "position", 3, p, error) ||
         !Numbers(j, "rotation", 4, q, error))

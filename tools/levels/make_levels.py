@@ -51,10 +51,18 @@ SURFACES = {
 }
 
 LIGHTING = {
+    # sun direction, colour and strength; the sky and ambient light of that time of day (none: the default sky)
     "noon": {"rotation": [62, -20, 0], "color": [1.0, 0.97, 0.92], "intensity": 1.0},
-    "morning": {"rotation": [28, 70, 0], "color": [1.0, 0.88, 0.72], "intensity": 0.9},
-    "evening": {"rotation": [16, -110, 0], "color": [1.0, 0.62, 0.38], "intensity": 0.8},
-    "overcast": {"rotation": [70, 30, 0], "color": [0.8, 0.84, 0.9], "intensity": 0.7},
+    "morning": {"rotation": [28, 70, 0], "color": [1.0, 0.88, 0.72], "intensity": 0.9,
+                "sky": {"skyZenith": [0.32, 0.5, 0.78], "skyHorizon": [0.9, 0.82, 0.7],
+                        "ambientSky": [0.5, 0.52, 0.58], "fogDensity": 0.002}},
+    "evening": {"rotation": [14, -110, 0], "color": [1.0, 0.6, 0.35], "intensity": 0.85,
+                "sky": {"skyZenith": [0.18, 0.2, 0.4], "skyHorizon": [0.98, 0.55, 0.3],
+                        "groundHorizon": [0.35, 0.22, 0.15], "ambientSky": [0.42, 0.34, 0.36],
+                        "ambientGround": [0.2, 0.14, 0.1]}},
+    "overcast": {"rotation": [70, 30, 0], "color": [0.8, 0.84, 0.9], "intensity": 0.6,
+                 "sky": {"skyZenith": [0.5, 0.53, 0.58], "skyHorizon": [0.72, 0.74, 0.77],
+                         "ambientSky": [0.55, 0.57, 0.6], "fogDensity": 0.006}},
 }
 
 
@@ -257,8 +265,11 @@ def lighting(kind):
     if kind == "night":
         return [{"template": "@templates/NightLighting.json"}]
     l = LIGHTING[kind]
-    return [{"name": "Sun", "transform": {"rotation": l["rotation"]}, "components": [
-        {"type": "Light", "fields": {"type": "Directional", "color": l["color"], "intensity": l["intensity"]}}]}]
+    sun = {"name": "Sun", "transform": {"rotation": l["rotation"]}, "components": [
+        {"type": "Light", "fields": {"type": "Directional", "color": l["color"], "intensity": l["intensity"]}}]}
+    if "sky" in l:
+        sun["components"].insert(0, {"type": "RenderSettings", "fields": {"environment": l["sky"]}})
+    return [sun]
 
 
 def road_meshes(level, road):
@@ -332,9 +343,28 @@ def ramps(level, road):
         out.append(o)
         if gap <= 0:
             continue
+        out += gap_walls(i, road, at - length / 2 - GAP_WALL_BEFORE, at + length / 2 + gap + GAP_WALL_AFTER)
         pool_mesh(2 * ROAD_HALF + 2 * SHOULDER + 4, gap)
         gpos, gh = road.point(at + length / 2 + gap / 2 + 1.0, lift=0.0)
         out.append(death_zone("Gap %d" % (i + 1), kind, gpos, gh, int(2 * ROAD_HALF + 2 * SHOULDER + 4), gap))
+    return out
+
+
+GAP_WALL_BEFORE = 25.0   # m of wall each side before a ramp with a gap ...
+GAP_WALL_AFTER = 12.0    # ... and past the gap: the way round the water is shut, the jump is the way on
+
+
+def gap_walls(i, road, a, b):
+    """Concrete walls along both verges from `a` to `b` metres (the ramp's straight)."""
+    length = b - a
+    mid, h = road.point((a + b) / 2)
+    out = []
+    for side in (-1, 1):
+        pos, h = road.point((a + b) / 2, side * (ROAD_HALF + SHOULDER + 0.4), 0.6)
+        wall = static_box("Gap wall %d%s" % (i + 1, "L" if side < 0 else "R"), "unit_box", "barrier", pos,
+                          (0, h, 0), (1, 1, 1))
+        wall["transform"]["scale"] = [0.8, 1.2, round(length, 2)]
+        out.append(wall)
     return out
 
 

@@ -55,6 +55,20 @@ TEST(DriveRecording, BrokenFilesNameTheLine) {
         {header +
              R"({"step": 0, "controls": [1, 0, 0, 0, 0, 0], "position": [0, 0], "rotation": [0, 0, 0, 1]})",
          "line 2: \"position\""},
+        // Wrong types used to throw out of the reader and stop the game.
+        {R"({"format": 45, "version": 1, "scene": "s", "fixedDeltaTime": 0.02})",
+         "line 1: not a drive recording"},
+        {R"({"format": "crumple-drive", "version": "1", "scene": "s", "fixedDeltaTime": 0.02})",
+         "/version must be"},
+        {R"({"format": "crumple-drive", "version": 1e30, "scene": "s", "fixedDeltaTime": 0.02})",
+         "/version must be"},
+        {R"({"format": "crumple-drive", "version": 1, "scene": "s", "fixedDeltaTime": 0.02, "car": 3})",
+         "/car must be"},
+        {header +
+             R"({"step": 0, "t": "soon", "controls": [1, 0, 0, 0, 0, 0], "position": [0, 0, 0], "rotation": [0, 0, 0, 1]})",
+         "line 2: \"t\" must be a finite number"},
+        {R"({"format": "crumple-drive", "version": 1, "scene": "s", "fixedDeltaTime": 1e400})",
+         "line 1: not valid JSON"},
     };
     for (const Case& c : cases) {
         std::string error;
