@@ -106,14 +106,14 @@ LEVELS = [
          idea="A breakout: two police cars wake up behind the player on a farm road; the border post is close.",
          path=[("s", 190)],
          props=[("cones", 120, 8, 5), ("lamps", 0, 9, 6)],
-         police=[(-60, -3), (-70, 3)], hazards=[], timers=["BreakTimer"]),
+         police=[(-17, -3.5, "PursuitAIConfig_Easy"), (-19, 3.5, "PursuitAIConfig_Easy")], hazards=[], timers=["BreakTimer"]),
     dict(name="Pursuit2", seed=72, ground="dirt", road="asphalt", light="night", speed=26, budget=130,
          hint="Night run through town. Lose the patrol cars at the river bridge.",
          idea="A town at night: street lamps, tight corners between blocks, three police cars; escape over the bridge.",
          path=[("s", 120), ("a", 35, 90), ("s", 100), ("a", 35, -90), ("s", 100), ("a", 35, -90),
                ("s", 80), ("a", 35, 90), ("s", 140)],
          props=[("blocks", 0, 16, 14), ("lamps", 0, 8.5, 18)],
-         police=[(-25, -3), (-35, 3), (-48, 0)], hazards=[("water", 640, -38, 40, 100)], timers=[]),
+         police=[(-15, -3.5, "PursuitAIConfig"), (-18, 3.5, "PursuitAIConfig"), (-24, 0, "PursuitAIConfig")], hazards=[("water", 640, -38, 40, 100)], timers=[]),
     dict(name="Race1", seed=81, ground="concrete", road="asphalt", light="morning", speed=34, budget=60,
          hint="Drag race! Three rivals side by side. First over the line wins.",
          idea="A morning drag race on an airfield strip: four cars abreast, 140 m to the line.",
@@ -565,13 +565,14 @@ def build(level):
         spos, sh = slots[-1]
         objects.append(grid)
     objects.append(sedan("Sedan", spos, sh, cid="player", tag_parts=True))
-    for k, (back, lat) in enumerate(level.get("police", [])):
+    # Police start within their pursuit configuration's notice distance (20 m) so the chase is on from the start.
+    for k, (back, lat, police_config) in enumerate(level.get("police", [])):
         p, h = road.point(start_s + back, lat, START_LIFT) if start_s + back >= 0 else road.point(0, lat, START_LIFT)
         if start_s + back < 0:
             f, r = track.frame(h)
             p = (p[0] + f[0] * (start_s + back), p[1], p[2] + f[1] * (start_s + back))
         objects.append(sedan("Police %d" % (k + 1), p, h, [{"type": "PursuitAIControl", "fields": {
-            "TargetRB": "#player", "AIConfigAsset": "@AIConfigs/PursuitAIConfig_Easy.json"}}]))
+            "TargetRB": "#player", "AIConfigAsset": "@AIConfigs/%s.json" % police_config}}]))
     objects += props(level, road, rng)
     objects += ramps(level, road)
     objects += hazards(level, road)
