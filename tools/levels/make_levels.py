@@ -530,8 +530,16 @@ def finish(level, road, s):
          "transform": {"position": rounded(pos), "rotation": [0, round(h, 2), 0]}}
     if race:
         o["id"] = "goal"
-        o["components"] = [{"type": "RacePlaces", "fields": {"Message": "#goal/Panel canvas/Panel/Card/Message"}}]
+        o["components"] = [{"type": "RacePlaces", "fields": {"Message": "#goal/Panel canvas/Panel/Card/Message"}},
+                           {"type": "RaceGhost", "fields": {"Car": "#ghost", "Places": "#goal"}}]
     return o
+
+
+def ghost_car():
+    # The best run's car: the sedan's body only, see-through, nothing to collide with; RaceGhost moves it.
+    return {"name": "Ghost", "id": "ghost", "components": [
+        {"type": "MeshFilter", "fields": {"mesh": "@meshes/sedan_body.json"}},
+        {"type": "MeshRenderer", "fields": {"materials": ["@materials/ghost_car.json"], "castShadows": False}}]}
 
 
 def build_index(name):
@@ -597,6 +605,8 @@ def build(level):
     # A circuit's goal sits just behind the grid: one lap.
     finish_s = road.length - FINISH_RUNOUT if not looped else start_s - 14.0
     objects.append(finish(level, road, finish_s))
+    if level["name"].startswith("Race"):
+        objects.append(ghost_car())
     for t in level.get("timers", []):
         objects.append({"template": "@templates/flow/%s.json" % t})
     objects.append(hint(level))

@@ -35,6 +35,7 @@ void RacePlaces::OnTriggerEnter(Collider& other) {
     LevelResults::ReportPlace(playerPlace_);
     if (::crumple::Text* message = Message.get())
         message->text = fmt::format("You finished {} of {}.", Ordinal(playerPlace_), field);
+    OnPlayerFinished.Invoke(playerPlace_);
 }
 
 } // namespace crumple

@@ -1,6 +1,7 @@
 #pragma once
 // On a race's goal line: counts the cars across it in order and, when the player's car crosses, reports
 // its place to the results and writes it into the racing panel's message ("You finished 2nd of 4.").
+#include "engine/core/Action.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
 #include "engine/ui/Text.h"
@@ -19,6 +20,9 @@ public:
     static void Fields(FieldSet<RacePlaces>& f) { f.Add("Message", &RacePlaces::Message); }
 
     void OnTriggerEnter(Collider& other) override;
+
+    // Raised once, with the place, when the player's car crosses.
+    Action<int> OnPlayerFinished;
 
     // 0 until the player has crossed.
     int playerPlace() const { return playerPlace_; }
