@@ -89,8 +89,8 @@ float AnimationCurve::Evaluate(float time) const {
     if (keys_.empty()) return 0.0f;
     const Keyframe& first = keys_.front();
     const Keyframe& last = keys_.back();
-    // Written so that a NaN time reads as before the first key.
-    if (!(time > first.time)) return first.value;
+    // A NaN time reads as before the first key (tested without an ordered comparison, which would trap).
+    if (std::isnan(time) || time <= first.time) return first.value;
     if (time >= last.time) return last.value;
     auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
                                  [](float t, const Keyframe& k) { return t < k.time; });

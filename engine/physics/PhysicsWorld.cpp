@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/core/FloatTraps.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -137,7 +138,12 @@ void PhysicsWorld::FixedStep(float dt) {
         s.preAngular = s.body->getAngularVelocity();
         s.prePosition = s.body->getCenterOfMassPosition();
     }
-    d.world->stepSimulation(dt, 0, dt);
+    {
+        // Bullet's solver raised an invalid-operation trap in its six-axis spring limits (the hinge-spring
+        // test); it runs with traps paused, our own code before and after it with them on.
+        FloatTrapsPaused traps;
+        d.world->stepSimulation(dt, 0, dt);
+    }
     d.ClampFastMotion();
     d.SyncOut();
     for (Rigidbody* rb : d.bodies)

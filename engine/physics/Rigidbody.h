@@ -56,8 +56,10 @@ public:
         f.AddProperty("maxAngularVelocity", &Rigidbody::maxAngularVelocity, &Rigidbody::SetMaxAngularVelocity,
                       {0, 1e4}); // rad/s
         f.AddProperty("inertiaTensor", &Rigidbody::inertiaTensor, &Rigidbody::SetInertiaTensor);
-        f.AddProperty("contactStiffness", &Rigidbody::contactStiffness, &Rigidbody::SetContactStiffness);
-        f.AddProperty("contactDamping", &Rigidbody::contactDamping, &Rigidbody::SetContactDamping);
+        f.AddProperty("contactStiffness", &Rigidbody::contactStiffness, &Rigidbody::SetContactStiffness,
+                      {0, 1e9}); // N/m
+        f.AddProperty("contactDamping", &Rigidbody::contactDamping, &Rigidbody::SetContactDamping,
+                      {0, 1e8}); // N·s/m
     }
     Rigidbody() = default;
     Rigidbody(const Rigidbody& other);

@@ -1,4 +1,5 @@
 #include "engine/physics/WheelVehicle.h"
+#include "engine/core/Assert.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -476,6 +477,8 @@ void WheelVehicle::Simulate(float dt) {
         if (a_.groundBody[i]) a_.groundImpulse[i] = -onWheel;
     }
 
+    CRUMPLE_ASSERT(std::isfinite(impulse.length2()) && std::isfinite(angularImpulse.length2()),
+                   "the wheels' impulse on their body is finite");
     // The net change of the whole step; Bullet adds the external accelerations itself in its step.
     b.setLinearVelocity(v0 + impulse * invMass * linearFactor);
     b.setAngularVelocity(w0 + (invI * angularImpulse) * angularFactor);

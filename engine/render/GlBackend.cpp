@@ -1,4 +1,5 @@
 #include "engine/render/GlBackend.h"
+#include "engine/core/FloatTraps.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Culling.h"
@@ -82,6 +83,7 @@ const Light* FindSun(const RenderFrame& frame) {
 } // namespace
 
 std::unique_ptr<GlBackend> GlBackend::Create(const WindowOptions& options) {
+    FloatTrapsPaused traps; // the GL driver
     auto window = Window::Create(options);
     if (!window) return nullptr;
     std::unique_ptr<GlBackend> backend(new GlBackend(std::move(window)));
@@ -95,6 +97,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(const WindowOptions& options) {
 GlBackend::GlBackend(std::unique_ptr<Window> window) : window_(std::move(window)) {}
 
 GlBackend::~GlBackend() {
+    FloatTrapsPaused traps; // the GL driver
     for (auto& [mesh, gpu] : meshes_) {
         glDeleteVertexArrays(1, &gpu.vao);
         glDeleteBuffers(1, &gpu.vbo);
@@ -284,6 +287,7 @@ void GlBackend::CollectDraws(const RenderFrame& frame, std::vector<Draw>& out) {
 }
 
 void GlBackend::Render(const RenderFrame& frame) {
+    FloatTrapsPaused traps; // the GL driver
     if (drawOnlyCaptured_ && !capture_) return;
     ++frame_;
     stats_ = {};
@@ -981,6 +985,7 @@ void GlBackend::Capture() {
 }
 
 bool GlBackend::SaveScreenshot(const std::string& path) {
+    FloatTrapsPaused traps; // the GL driver
     if (captured_.empty()) {
         Log::Error("Screenshot {0}: no frame was captured", path);
         return false;

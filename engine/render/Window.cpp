@@ -1,4 +1,5 @@
 #include "engine/render/Window.h"
+#include "engine/core/FloatTraps.h"
 #include "engine/core/Log.h"
 #include <SDL.h>
 #include <algorithm>
@@ -62,6 +63,7 @@ void SetAttributes(bool gles, int samples) {
 } // namespace
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
+    FloatTrapsPaused traps; // the GL driver
     ChooseVideoDriver();
     KeepGlDriverResident();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -152,6 +154,7 @@ bool Window::HandleOwnEvent(const SDL_Event& e) {
 }
 
 void Window::PollEvents(const std::function<void(const SDL_Event&)>& forward) {
+    FloatTrapsPaused traps; // the GL driver
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         HandleOwnEvent(e);
@@ -176,6 +179,7 @@ void Window::SetTitle(const std::string& title) {
 }
 
 void Window::Swap() {
+    FloatTrapsPaused traps; // the GL driver
     if (window_) SDL_GL_SwapWindow(window_);
 }
 

@@ -1,4 +1,5 @@
 #include "engine/scene/JsonFile.h"
+#include "engine/core/FloatTraps.h"
 #include "engine/scene/JsonPlace.h"
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,7 @@ std::optional<nlohmann::json> JsonFile::Parse(std::string_view text, JsonError& 
     json result;
     PlaceKeepingSax sax(result);
     try {
+        FloatTrapsPaused traps; // the number parser meets "1e400" on purpose; the reader reports it
         bool ok = json::sax_parse(text.begin(), text.end(), &sax, json::input_format_t::json, true, false);
         if (ok && !sax.failed()) return result;
     } catch (const std::exception& e) {

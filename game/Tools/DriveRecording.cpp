@@ -1,4 +1,5 @@
 #include "game/Tools/DriveRecording.h"
+#include "engine/core/FloatTraps.h"
 #include "engine/scene/JsonFile.h"
 #include "engine/scene/JsonValues.h"
 #include <cmath>
@@ -141,7 +142,11 @@ std::optional<DriveRecording> DriveRecording::Parse(const std::string& text, con
     while (std::getline(in, line)) {
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        json j = json::parse(line, nullptr, false);
+        json j;
+        {
+            FloatTrapsPaused traps; // an overflowing number is reported below as not finite
+            j = json::parse(line, nullptr, false);
+        }
         std::string what;
         if (j.is_discarded())
             what = "not valid JSON";

@@ -152,13 +152,16 @@ TEST(AITrackRace, FourDriversFinishThreeLapsAndTheFasterPassesTheSlower) {
 namespace {
 
 // A hand-tuned line follower, written the way a test driver would tune a car round this track: pure
-// pursuit on the route's line, and a speed profile from the line's curvature with the sedan's grip and
-// brakes (figures from the proving ground: 0.98 g on the skidpad, 100-0 km/h in 43 m), each taken at 90 %.
+// pursuit on the route's line, and a speed profile from the line's curvature: 0.7 g in the turns (more and
+// the retuned sedan runs wide), no fast corner above 27 m/s, 8 m/s² of braking, tuned until it kept to the
+// road.
 class ScriptedLap {
 public:
-    static constexpr float Lateral = 8.6f; // m/s²
+    static constexpr float Lateral = 7.0f; // m/s²
     static constexpr float Braking = 8.0f; // m/s²
     static constexpr float TopSpeed = 60.0f;
+    // Learnt on the track: above this the sedan's narrowing steering runs wide in the sweeper.
+    static constexpr float FastCorner = 27.0f;
     static constexpr float Spacing = 2.0f;
 
     ScriptedLap(AIPath& route, CarController& car, DirectCarControl& control)
@@ -185,7 +188,7 @@ public:
         const float v = car_.CurrentSpeed();
         const Vector3 aim = route_.GetRoutePoint(progress_ + 5.0f + 0.45f * v).Position;
         const float angle = BaseAIControl::LocalAngleTo(*car_.transform(), aim);
-        control_.values.Horizontal = BaseAIControl::SteerFor(angle, car_.Steer.MaxSteerAngle, 1.6f);
+        control_.values.Horizontal = BaseAIControl::SteerFor(angle, car_.Steer.MaxSteerAngle, 3.0f);
         const float target = TargetSpeed(progress_);
         control_.values.Acceleration = Mathf::Clamp01((target - v) * 0.6f + 0.2f);
         control_.values.BrakeReverse = Mathf::Clamp01((v - target) * 0.5f);
@@ -200,7 +203,7 @@ private:
         const float ab = Vector3::Distance(a, b), bc = Vector3::Distance(b, c), ca = Vector3::Distance(c, a);
         const float area2 = Vector3::Cross(b - a, c - a).magnitude();
         const float k = ab * bc * ca > 0.0f ? 2.0f * area2 / (ab * bc * ca) : 0.0f;
-        return k > 1e-4f ? std::min(TopSpeed, std::sqrt(Lateral / k)) : TopSpeed;
+        return k > 1e-4f ? std::min(FastCorner, std::sqrt(Lateral / k)) : TopSpeed;
     }
     float TargetSpeed(float s) const {
         const int n = static_cast<int>(corner_.size());
@@ -245,7 +248,9 @@ TEST(AITrackPace, TheAIsBestLapBesideAHandTunedScriptedDrive) {
         int laps = 0;
         float lapStart = 0.0f;
         std::optional<float> best;
+        Spell off;
         track.Run(300.0f, [&] {
+            off.Add(OffTrack(*car), kFrame);
             lap.Drive();
             if (lap.distance() >= (laps + 1) * length) {
                 const float t = Time::time() - lapStart;
@@ -256,6 +261,7 @@ TEST(AITrackPace, TheAIsBestLapBesideAHandTunedScriptedDrive) {
             return laps < 3;
         });
         ASSERT_TRUE(best) << "the scripted drive completes a lap";
+        EXPECT_LE(off.longest, 3.0f) << "the reference drive keeps to the road";
         scriptedBest = *best;
     }
     const float ratio = aiBest / scriptedBest;

@@ -143,3 +143,27 @@ TEST(CrashLab, RepairBringsEveryVertexAndPanelBackAtOnceOrSmoothly) {
 
 } // namespace
 } // namespace crumple::test
+
+namespace crumple::test {
+namespace {
+
+TEST(CrashLab, TheRampRollsACarThatTakesItAtSpeedWithOneSide) {
+    CrashLab lab;
+    ASSERT_TRUE(lab.ok());
+    lab.body()->SetPosition({45.0f, 0.02f, 10.0f});
+    lab.body()->SetRotation(Quaternion::identity());
+    lab.Step(25);
+    lab.body()->SetVelocity(Vector3::forward() * (70.0f / 3.6f));
+    float leastUpright = 1.0f;
+    for (int i = 0; i < 200; ++i) {
+        lab.control->values.Acceleration = 1.0f;
+        lab.Step();
+        leastUpright = std::min(leastUpright, Vector3::Dot(lab.car->transform()->up(), Vector3::up()));
+    }
+    std::printf("[ measured ] ramp at 70 km/h: the car's up axis came down to %.2f of vertical\n",
+                leastUpright);
+    EXPECT_LT(leastUpright, 0.0f) << "the car went past its side";
+}
+
+} // namespace
+} // namespace crumple::test

@@ -7,9 +7,14 @@ file(MAKE_DIRECTORY ${OUT}/data)
 set(ENV{CRUMPLE_DATA_DIR} ${OUT}/data)
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{ALSOFT_DRIVERS} null)
+# In a pursuit every car is recorded, to show the police gave chase.
+set(extra "")
+if(LEVEL MATCHES "^Pursuit")
+  set(extra --telemetry-all ${OUT}/cars)
+endif()
 execute_process(
   COMMAND ${CRUMPLE} --headless --scene ${LEVEL} --autopilot --seconds ${BUDGET} --fixed-frame 0.02
-          --results ${OUT}/results.json --until-outcome
+          --results ${OUT}/results.json --until-outcome ${extra}
   WORKING_DIRECTORY ${SOURCE}
   RESULT_VARIABLE status
   ERROR_VARIABLE err)
@@ -31,4 +36,32 @@ if(LEVEL MATCHES "^Race")
     message(FATAL_ERROR "${LEVEL}: the goal reported no place (${place})\n${results}")
   endif()
   message(STATUS "${LEVEL}: place ${place}")
+endif()
+# Every police car drove off after the player (a pursuer that never noticed its target stays where it started).
+if(LEVEL MATCHES "^Pursuit")
+  file(GLOB police ${OUT}/cars/Police_*.csv)
+  if(NOT police)
+    message(FATAL_ERROR "${LEVEL}: no police car was recorded")
+  endif()
+  foreach(car IN LISTS police)
+    file(STRINGS ${car} rows)
+    list(GET rows 1 first)
+    list(GET rows -1 last)
+    string(REPLACE "," ";" first "${first}")
+    string(REPLACE "," ";" last "${last}")
+    list(GET first 3 z0)
+    list(GET last 3 z1)
+    list(GET first 1 x0)
+    list(GET last 1 x1)
+    # Whole metres are enough to tell a chase from a car that stayed put.
+    string(REGEX REPLACE "\\..*" "" ix0 "${x0}")
+    string(REGEX REPLACE "\\..*" "" ix1 "${x1}")
+    string(REGEX REPLACE "\\..*" "" iz0 "${z0}")
+    string(REGEX REPLACE "\\..*" "" iz1 "${z1}")
+    math(EXPR d2 "(${ix1} - ${ix0}) * (${ix1} - ${ix0}) + (${iz1} - ${iz0}) * (${iz1} - ${iz0})")
+    if(d2 LESS 2500)
+      get_filename_component(name ${car} NAME_WE)
+      message(FATAL_ERROR "${LEVEL}: ${name} moved less than 50 m (from ${x0},${z0} to ${x1},${z1})")
+    endif()
+  endforeach()
 endif()

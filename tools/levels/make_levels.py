@@ -70,7 +70,7 @@ LIGHTING = {
 # path: ("s", length) or ("a", radius, angle > 0 right). ground/road: SURFACES keys. light: LIGHTING key or
 # "night". speed: the route's top limit (m/s). budget: game seconds the autopilot test allows.
 # props: (kind, at metres along the road, lateral offset m, count). ramps: (at, height, length, gap metres of
-# water/lava after the lip, "water"|"lava"). hazards: (kind, at, lateral offset, width, length) beside the road.
+# water/lava after the lip, "water"|"lava"). movers: (at, speed m/s) blocks sliding across the road. hazards: (kind, at, lateral offset, width, length) beside the road.
 
 LEVELS = [
     dict(name="Crash1", seed=61, ground="grass", road="asphalt", light="noon", speed=22, budget=70,
@@ -106,14 +106,14 @@ LEVELS = [
          idea="A breakout: two police cars wake up behind the player on a farm road; the border post is close.",
          path=[("s", 190)],
          props=[("cones", 120, 8, 5), ("lamps", 0, 9, 6)],
-         police=[(-60, -3), (-70, 3)], hazards=[], timers=["BreakTimer"]),
+         police=[(-17, -3.5, "PursuitAIConfig_Easy"), (-19, 3.5, "PursuitAIConfig_Easy")], hazards=[], timers=["BreakTimer"]),
     dict(name="Pursuit2", seed=72, ground="dirt", road="asphalt", light="night", speed=26, budget=130,
          hint="Night run through town. Lose the patrol cars at the river bridge.",
          idea="A town at night: street lamps, tight corners between blocks, three police cars; escape over the bridge.",
          path=[("s", 120), ("a", 35, 90), ("s", 100), ("a", 35, -90), ("s", 100), ("a", 35, -90),
                ("s", 80), ("a", 35, 90), ("s", 140)],
          props=[("blocks", 0, 16, 14), ("lamps", 0, 8.5, 18)],
-         police=[(-25, -3), (-35, 3), (-48, 0)], hazards=[("water", 640, -38, 40, 100)], timers=[]),
+         police=[(-15, -3.5, "PursuitAIConfig"), (-18, 3.5, "PursuitAIConfig"), (-24, 0, "PursuitAIConfig")], hazards=[("water", 640, -38, 40, 100)], timers=[]),
     dict(name="Race1", seed=81, ground="concrete", road="asphalt", light="morning", speed=34, budget=60,
          hint="Drag race! Three rivals side by side. First over the line wins.",
          idea="A morning drag race on an airfield strip: four cars abreast, 140 m to the line.",
@@ -167,31 +167,32 @@ LEVELS = [
          hazards=[], timers=["FuelTimer"]),
     dict(name="Ramp7", seed=97, ground="dirt", road="concrete", light="noon", speed=24, budget=100,
          hint="A ramp, a turn, a ramp: four lava jumps on a winding road.",
-         idea="A winding volcano road with four lava jumps between the bends.",
+         idea="A winding volcano road with four lava jumps between the bends and a block sliding across the road.",
          path=[("s", 130), ("a", 70, 60), ("s", 120), ("a", 70, -60), ("s", 220)],
          ramps=[(70, 2.4, 11, 8, "lava"), (240, 2.4, 11, 8, "lava"), (430, 2.6, 12, 10, "lava"),
-                (500, 2.6, 12, 10, "lava")],
+                (500, 2.6, 12, 10, "lava")], movers=[(160, 2.5)],
          hazards=[("lava", 260, 30, 30, 60)], timers=[]),
     dict(name="Ramp8", seed=98, ground="grass", road="asphalt", light="night", speed=24, budget=100,
          hint="Night jumps under the lamps. Five gaps. Do not fall short.",
-         idea="Night: five water gaps lit by street lamps along a long straight.",
+         idea="Night: five water gaps lit by street lamps along a long straight, a sliding block between them.",
          path=[("s", 560)], ramps=[(80, 2.4, 11, 8, "water"), (170, 2.4, 11, 8, "water"),
                                    (260, 2.6, 12, 10, "water"), (350, 2.6, 12, 10, "water"),
-                                   (440, 2.6, 12, 10, "water")],
+                                   (440, 2.6, 12, 10, "water")], movers=[(215, 2.5)],
          props=[("lamps", 0, 8.5, 14)], hazards=[], timers=[]),
     dict(name="Ramp9", seed=99, ground="desert", road="concrete", light="evening", speed=24, budget=110,
          hint="The lava field. Wide gaps, and a bend between every jump.",
-         idea="A lava field at dusk: five wide lava gaps and bends between them.",
+         idea="A lava field at dusk: five lava gaps, bends between them and two sliding blocks to time.",
          path=[("s", 140), ("a", 80, 45), ("s", 130), ("a", 80, -45), ("s", 130), ("a", 80, 45), ("s", 250)],
          ramps=[(80, 2.6, 12, 10, "lava"), (240, 2.6, 12, 10, "lava"), (430, 2.6, 12, 10, "lava"),
-                (620, 2.6, 12, 10, "lava"), (720, 2.6, 12, 10, "lava")],
+                (620, 2.6, 12, 10, "lava"), (720, 2.6, 12, 10, "lava")], movers=[(180, 3.0), (560, 3.0)],
          hazards=[("lava", 300, 40, 30, 80), ("lava", 500, -40, 30, 80)], timers=[]),
     dict(name="Ramp10", seed=100, ground="gravel", road="concrete", light="overcast", speed=24, budget=120,
          hint="The final run: six gaps of lava and water. Land them all.",
-         idea="The finale: six of the widest gaps, lava and water alternating, on a long S of concrete.",
+         idea="The finale: six gaps, lava and water alternating, two sliding blocks, on a long S of concrete.",
          path=[("s", 160), ("a", 100, 40), ("s", 160), ("a", 100, -40), ("s", 340)],
          ramps=[(90, 2.6, 12, 10, "lava"), (270, 2.6, 12, 10, "water"), (332, 2.6, 12, 10, "lava"),
                 (500, 2.6, 12, 10, "water"), (590, 2.6, 12, 10, "lava"), (680, 2.6, 12, 10, "water")],
+         movers=[(210, 3.0), (450, 3.0)],
          hazards=[], timers=["BreakTimer"]),
 ]
 
@@ -471,6 +472,22 @@ def street_lamp(name, pos, heading, side, lit):
     return o
 
 
+def movers(level, road):
+    """Kinematic blocks sliding from verge to verge across the road (MoveRB): time the run past them."""
+    out = []
+    for i, (at, speed) in enumerate(level.get("movers", [])):
+        a, h = road.point(at, -ROAD_HALF + 1.5, 0.75)
+        b, _ = road.point(at, ROAD_HALF - 1.5, 0.75)
+        out.append({"name": "Sliding block %d" % (i + 1),
+                    "transform": {"position": rounded(a), "rotation": [0, round(h, 2), 0], "scale": [2.5, 1.5, 2.5]},
+                    "components": [{"type": "Rigidbody", "fields": {"mass": 2000, "isKinematic": True}},
+                                   {"type": "BoxCollider", "fields": {"size": [1, 1, 1]}},
+                                   {"type": "MoveRB", "fields": {"StartPosition": rounded(a), "EndPosition": rounded(b),
+                                                                 "Speed": speed, "UseRBMovePosition": True}}] +
+                    render("unit_box", "kerb")})
+    return out
+
+
 def hint(level):
     """The level's goal, on screen on arrival; it fades once the car leaves the start."""
     return {"name": "Hint", "components": [track_trigger((16, 6, 30), (0, 3, 0)),
@@ -565,16 +582,18 @@ def build(level):
         spos, sh = slots[-1]
         objects.append(grid)
     objects.append(sedan("Sedan", spos, sh, cid="player", tag_parts=True))
-    for k, (back, lat) in enumerate(level.get("police", [])):
+    # Police start within their pursuit configuration's notice distance (20 m) so the chase is on from the start.
+    for k, (back, lat, police_config) in enumerate(level.get("police", [])):
         p, h = road.point(start_s + back, lat, START_LIFT) if start_s + back >= 0 else road.point(0, lat, START_LIFT)
         if start_s + back < 0:
             f, r = track.frame(h)
             p = (p[0] + f[0] * (start_s + back), p[1], p[2] + f[1] * (start_s + back))
         objects.append(sedan("Police %d" % (k + 1), p, h, [{"type": "PursuitAIControl", "fields": {
-            "TargetRB": "#player", "AIConfigAsset": "@AIConfigs/PursuitAIConfig_Easy.json"}}]))
+            "TargetRB": "#player", "AIConfigAsset": "@AIConfigs/%s.json" % police_config}}]))
     objects += props(level, road, rng)
     objects += ramps(level, road)
     objects += hazards(level, road)
+    objects += movers(level, road)
     # A circuit's goal sits just behind the grid: one lap.
     finish_s = road.length - FINISH_RUNOUT if not looped else start_s - 14.0
     objects.append(finish(level, road, finish_s))

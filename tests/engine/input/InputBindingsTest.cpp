@@ -59,7 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"bad pad axis", R"({"axes": [{"name": "H", "type": "pad", "axis": "leftz"}], "buttons": []})",
                 "/axes/0/axis: expected a game-pad axis", false},
         BadFile{"missing name", R"({"axes": [{"positive": "D"}], "buttons": []})", "/axes/0/name", false},
-        BadFile{"missing buttons", R"({"axes": []})", "/buttons: expected an array", false}),
+        BadFile{"missing buttons", R"({"axes": []})", "/buttons: expected an array", false},
+        BadFile{"number too large", R"({"axes": [{"name": "H", "gravity": 1e400}], "buttons": []})",
+                "line 1, column 36: not valid JSON (number overflow", true},
+        BadFile{"NaN", R"({"axes": [{"name": "H", "gravity": NaN}], "buttons": []})",
+                "line 1, column 36: not valid JSON", true},
+        BadFile{"empty", "", "line 1, column 1: not valid JSON", true},
+        BadFile{"wrong type for the axes", R"({"axes": 7, "buttons": []})", "/axes: expected an array",
+                false}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name)

@@ -55,6 +55,10 @@ TEST(DriveScript, MalformedFilesNameTheFileAndThePlace) {
         {R"({"timeline": [{"t": 0, "HandBrake": 1}]})", "drive.json: /timeline/0/HandBrake: "},
         {R"({"timeline": [{"t": 0, "Steer": 1}]})", "drive.json: /timeline/0/Steer: "},
         {R"({"timeline": [3]})", "drive.json: /timeline/0: "},
+        {R"({"timeline": [{"t": 1e400}]})", "drive.json: line 1, column 21: not valid JSON (number overflow"},
+        {R"({"timeline": [{"t": NaN}]})", "drive.json: line 1, column 21: not valid JSON"},
+        {"", "drive.json: line 1, column 1: not valid JSON"},
+        {R"({"timeline": [{"t": "soon"}]})", "drive.json: /timeline/0/t: "},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -17,6 +17,7 @@
 #include "game/Tools/DirectCarControl.h"
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace crumple::test {
 
@@ -42,7 +43,8 @@ inline MeshPtr BoxMesh(Vector3 size) {
 
 struct CarRigOptions {
     bool ground = true;
-    float height = 0.6f; // start height of the body origin above the ground
+    float height = 0.6f;                // start height of the body origin above the ground
+    std::vector<GroundConfig> surfaces; // more surface records beside asphalt
     std::function<void(CarController&)> configure;
 };
 
@@ -59,6 +61,7 @@ public:
         asphalt.GroundType = GroundType::Asphalt;
         asphalt.WheelStiffness = 1.0f;
         surfaces->Configs = {asphalt};
+        surfaces->Configs.insert(surfaces->Configs.end(), options.surfaces.begin(), options.surfaces.end());
 
         GameObject* root = scene->CreateGameObject("TestCar");
         root->transform()->SetPosition({0.0f, options.height, 0.0f});

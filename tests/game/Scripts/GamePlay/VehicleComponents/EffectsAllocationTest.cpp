@@ -16,10 +16,25 @@
 #include <gtest/gtest.h>
 #include <new>
 
+// AddressSanitizer owns the global operator new and checks every delete against it; a replacement here
+// would be reported as a mismatch, so sanitizer builds skip the count.
+#if defined(__SANITIZE_ADDRESS__)
+#define CRUMPLE_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CRUMPLE_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef CRUMPLE_COUNT_ALLOCATIONS
+#define CRUMPLE_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
 } // namespace
+
+#if CRUMPLE_COUNT_ALLOCATIONS
 
 // The replaced pair below is malloc/free throughout; GCC cannot see that across the replacement.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -37,11 +52,13 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
 
 namespace crumple::test {
 namespace {
 
 TEST(EffectsAllocation, ASlidingCarsFrameOfEffectsAllocatesNothing) {
+    if (!CRUMPLE_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
     PlayerTestWorld world;
     auto* render =
         world.engine.AddSystem(std::make_unique<RenderSystem>(std::make_unique<HeadlessBackend>()));
