@@ -9,11 +9,12 @@ namespace crumple {
 Action<int> QualitySettings::OnChanged;
 
 namespace {
-// Costs measured under Mesa's software rasteriser at 1280x720 (see the README's frame-rate table): low
-// keeps one small cascade and no multisampling; high spends on sharp far shadows and 4x MSAA.
+// Costs measured under Mesa's software rasteriser at 1280x720: low keeps one small cascade; medium adds a
+// second cascade and farther objects but no multisampling (2x MSAA tripled its frame time there); high
+// spends on sharp far shadows and 4x MSAA.
 const std::array<QualityLevel, 3> kLevels = {{
     {"Low", 1024, 1, 45.0f, 4, 0, 350.0f, 0.35f},
-    {"Medium", 1024, 2, 120.0f, 4, 2, 700.0f, 0.7f},
+    {"Medium", 1024, 2, 120.0f, 4, 0, 700.0f, 0.7f},
     {"High", 2048, 3, 220.0f, 9, 4, 1500.0f, 1.0f},
 }};
 
