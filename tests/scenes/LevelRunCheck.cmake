@@ -36,6 +36,24 @@ if(LEVEL MATCHES "^Race")
     message(FATAL_ERROR "${LEVEL}: the goal reported no place (${place})\n${results}")
   endif()
   message(STATUS "${LEVEL}: place ${place}")
+  # The first finished run is the level's best, kept for the ghost.
+  set(ghost ${OUT}/data/ghosts/${LEVEL}.jsonl)
+  if(NOT EXISTS ${ghost} OR NOT err MATCHES "RaceGhost: new best run of ${LEVEL}")
+    message(FATAL_ERROR "${LEVEL}: the finished run was not kept as the best (${ghost})\n${err}")
+  endif()
+  # The drag race again: the same drive races its own ghost and does not beat it.
+  if(LEVEL STREQUAL "Race1")
+    execute_process(
+      COMMAND ${CRUMPLE} --headless --scene ${LEVEL} --autopilot --seconds ${BUDGET} --fixed-frame 0.02
+              --results ${OUT}/again.json --until-outcome
+      WORKING_DIRECTORY ${SOURCE}
+      RESULT_VARIABLE status
+      ERROR_VARIABLE again)
+    if(NOT status EQUAL 0 OR NOT again MATCHES "RaceGhost: racing the best run of ${LEVEL}"
+       OR NOT again MATCHES "the best stays")
+      message(FATAL_ERROR "${LEVEL}: the second try did not race the stored best (${status})\n${again}")
+    endif()
+  endif()
 endif()
 # Every police car drove off after the player (a pursuer that never noticed its target stays where it started).
 if(LEVEL MATCHES "^Pursuit")

@@ -7,6 +7,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/Scripts/Balance/GameSettings.h"
 #include "game/Scripts/GamePlay/Controls/InputHelper.h"
+#include "game/Scripts/GamePlay/Race/RaceGhost.h"
 #include "game/Scripts/UI/QualitySwitch.h"
 #include <algorithm>
 
@@ -25,6 +26,8 @@ void SettingsScreen::Fields(FieldSet<SettingsScreen>& f) {
     f.Add("FullscreenText", &SettingsScreen::FullscreenText);
     f.Add("VSyncText", &SettingsScreen::VSyncText);
     f.Add("UnitsText", &SettingsScreen::UnitsText);
+    f.Add("Ghost", &SettingsScreen::Ghost);
+    f.Add("GhostText", &SettingsScreen::GhostText);
     f.Add("MasterVolume", &SettingsScreen::MasterVolume);
     f.Add("EngineVolume", &SettingsScreen::EngineVolume);
     f.Add("EffectsVolume", &SettingsScreen::EffectsVolume);
@@ -87,6 +90,12 @@ void SettingsScreen::Bind() {
             GameSettings::SetMeasurementSystem(km ? MeasurementSystem::Mile : MeasurementSystem::KM);
             Refresh();
         });
+    if (Ghost)
+        Ghost->onClick.Add([this]() {
+            KeyValueStore& store = KeyValueStore::Shared();
+            store.SetInt(RaceGhost::kEnabledKey, store.GetInt(RaceGhost::kEnabledKey, 1) != 0 ? 0 : 1);
+            Refresh();
+        });
     auto volume = [this, &kv](const Ref<Slider>& slider, const char* key) {
         if (!slider) return;
         slider->minValue = 0;
@@ -124,6 +133,7 @@ void SettingsScreen::Refresh() {
     if (UnitsText)
         UnitsText->text = GameSettings::CurrentMeasurementSystem() == MeasurementSystem::KM ? "km/h" : "mph";
     KeyValueStore& kv = KeyValueStore::Shared();
+    if (GhostText) GhostText->text = kv.GetInt(RaceGhost::kEnabledKey, 1) != 0 ? "On" : "Off";
     auto show = [&kv](const Ref<Text>& text, const char* key) {
         if (text) text->text = std::to_string(kv.GetInt(key, kDefaultVolume));
     };

@@ -94,6 +94,9 @@ TEST_F(PauseAndSettings, SettingsApplyAndKeepTheirValues) {
     s->EffectsVolume->SetValue(30);
     s->EffectsVolume->SetValue(250); // out of range: clamped
     s->Units->Press();
+    ASSERT_TRUE(s->Ghost) << "the template has the ghost switch";
+    EXPECT_EQ(s->GhostText->text, "On") << "the ghost is shown unless switched off";
+    s->Ghost->Press();
     s->Fullscreen->Press();
     int otherLevel = (QualitySettings::GetQualityLevel() + 1) % QualitySettings::levelCount();
     s->Quality->SetValue(otherLevel);
@@ -104,6 +107,8 @@ TEST_F(PauseAndSettings, SettingsApplyAndKeepTheirValues) {
     EXPECT_EQ(kv.GetInt(SettingsScreen::kEngineVolumeKey, 100), 100);
     EXPECT_EQ(kv.GetInt("MeasurementSystem", -1), 1);
     EXPECT_EQ(s->UnitsText->text, "mph");
+    EXPECT_EQ(kv.GetInt("GhostEnabled", -1), 0);
+    EXPECT_EQ(s->GhostText->text, "Off");
     EXPECT_EQ(kv.GetInt("Fullscreen", -1), 1);
     EXPECT_EQ(kv.GetInt("Quality", -1), otherLevel);
     EXPECT_EQ(QualitySettings::GetQualityLevel(), otherLevel);
