@@ -103,7 +103,12 @@ void RaceGhost::FixedUpdate() {
 
 void RaceGhost::Record(CarController& car) {
     ++step_;
-    if (finished_) return;
+    if (finished_ || tooLong_) return;
+    if (Seconds(run_) >= MaxRunSeconds) {
+        tooLong_ = true;
+        run_.steps.clear();
+        return;
+    }
     DriveRecordingStep s;
     s.step = step_;
     s.t = Time::timeSinceLevelLoad();
@@ -124,7 +129,9 @@ std::optional<std::pair<Vector3, Quaternion>> RaceGhost::StepPose() const {
 void RaceGhost::LateUpdate() {
     GameObject* ghost = Car.get();
     if (!ghost) return;
-    showing_ = best_.has_value() && KeyValueStore::Shared().GetInt(kEnabledKey, 1) != 0;
+    // The ghost leaves once its run is over rather than parking on the goal line.
+    showing_ = best_.has_value() && step_ < static_cast<long>(best_->steps.size()) &&
+               KeyValueStore::Shared().GetInt(kEnabledKey, 1) != 0;
     if (ghost->activeSelf() != showing_) ghost->SetActive(showing_);
     if (!showing_) return;
     float alpha = 0.0f;
@@ -148,7 +155,8 @@ void RaceGhost::ShowAt(long step, float alpha) {
 bool RaceGhost::Finish() {
     if (finished_) return false;
     finished_ = true;
-    if (file_.empty() || run_.steps.empty()) return false;
+    if (tooLong_) Log::Info("RaceGhost: a run over {0} s is not kept", MaxRunSeconds);
+    if (file_.empty() || tooLong_ || run_.steps.empty()) return false;
     if (best_ && Seconds(*best_) <= Seconds(run_)) {
         Log::Info("RaceGhost: {0:.2f} s, the best stays {1:.2f} s", Seconds(run_), Seconds(*best_));
         return false;

@@ -28,10 +28,14 @@ public:
 
     Ref<GameObject> Car;    // authored: what is drawn (hidden while there is no ghost to show)
     Ref<RacePlaces> Places; // authored: the goal; none = the scene's first RacePlaces
+    // A longer run is not kept: its file (about 17 MB per 30 min) would near the largest file that is read
+    // back.
+    float MaxRunSeconds = 1800.0f;
 
     static void Fields(FieldSet<RaceGhost>& f) {
         f.Add("Car", &RaceGhost::Car);
         f.Add("Places", &RaceGhost::Places);
+        f.Add("MaxRunSeconds", &RaceGhost::MaxRunSeconds);
     }
 
     // ghosts/<scene>.jsonl in the user's data folder; empty for a scene name that is not a plain file name.
@@ -74,6 +78,7 @@ private:
     long step_ = -1; // the player's car's last sampled step
     bool showing_ = false;
     bool finished_ = false;
+    bool tooLong_ = false;
 };
 
 } // namespace crumple

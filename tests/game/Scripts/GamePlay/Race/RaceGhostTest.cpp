@@ -114,6 +114,9 @@ TEST_F(RaceGhostTest, ReplaysTheStoredRunPoseForPose) {
     const size_t s = next.live.size() - 1;
     const Vector3 mid = Vector3::Lerp(recorded.at(s).position, recorded.at(s + 1).position, 0.5f);
     EXPECT_LT(Vector3::Distance(next.drawn->transform()->position(), mid), 0.05f);
+    // Past the end of the best run the ghost is gone, not parked on the line.
+    next.rig->Step(20);
+    EXPECT_FALSE(next.drawn->activeSelf());
 }
 
 TEST_F(RaceGhostTest, OnlyAFasterRunReplacesTheBest) {
@@ -138,6 +141,14 @@ TEST_F(RaceGhostTest, OnlyAFasterRunReplacesTheBest) {
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "ghosts"), fs::directory_iterator()), 1)
             << c.name;
     }
+}
+
+TEST_F(RaceGhostTest, ARunOverTheLongestKeptIsNotStored) {
+    GhostRig rig;
+    rig.ghost->MaxRunSeconds = 1.0f;
+    EXPECT_FALSE(rig.DriveAndFinish(80));
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_NE(log_.find("a run over 1 s is not kept"), std::string::npos) << log_;
 }
 
 TEST_F(RaceGhostTest, AMissingOrBrokenFileIsLoggedAndTheLevelPlaysWithoutAGhost) {
