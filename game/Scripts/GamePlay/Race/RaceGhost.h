@@ -28,8 +28,8 @@ public:
 
     Ref<GameObject> Car;    // authored: what is drawn (hidden while there is no ghost to show)
     Ref<RacePlaces> Places; // authored: the goal; none = the scene's first RacePlaces
-    // A longer run is not kept: its file (about 17 MB per 30 min) would near the largest file that is read
-    // back.
+    // A longer run is not kept, so a ghost file stays far below the largest file read back (64 MB); half an
+    // hour is about 17 MB.
     float MaxRunSeconds = 1800.0f;
 
     static void Fields(FieldSet<RaceGhost>& f) {
