@@ -26,14 +26,9 @@ const Color kInk{0.08f, 0.08f, 0.1f, 1.0f};
 
 GameObject* Element(const std::string& name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax,
                     Vector2 position, Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
-    GameObject* o = Engine::Current().persistentScene().CreateGameObject(name, parent);
-    auto* rt = o->AddComponent<RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    rt->pivot = pivot;
-    return o;
+    return RectTransform::Create(Engine::Current().persistentScene(), name, parent, anchorMin, anchorMax,
+                                 position, size, pivot)
+        ->gameObject();
 }
 
 GameObject* Centered(const std::string& name, Transform* parent, Vector2 position, Vector2 size) {

@@ -1,9 +1,23 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/scene/FieldRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 
 namespace crumple {
 
 CRUMPLE_REGISTER_COMPONENT(RectTransform)
+
+RectTransform* RectTransform::Create(Scene& scene, const std::string& name, Transform* parent,
+                                     Vector2 anchorMin, Vector2 anchorMax, Vector2 position, Vector2 size,
+                                     Vector2 pivot) {
+    auto* rt = scene.CreateGameObject(name, parent)->AddComponent<RectTransform>();
+    rt->anchorMin = anchorMin;
+    rt->anchorMax = anchorMax;
+    rt->anchoredPosition = position;
+    rt->sizeDelta = size;
+    rt->pivot = pivot;
+    return rt;
+}
 
 void RectTransform::Fields(FieldSet<RectTransform>& f) {
     f.Add("anchorMin", &RectTransform::anchorMin);

@@ -23,6 +23,12 @@ public:
 
     static void Fields(FieldSet<RectTransform>& f);
 
+    // A new UI object in `scene` under `parent`, with its anchors, anchored position, size and pivot set
+    // (the way code builds screens that no file describes).
+    static RectTransform* Create(Scene& scene, const std::string& name, Transform* parent, Vector2 anchorMin,
+                                 Vector2 anchorMax, Vector2 position, Vector2 size,
+                                 Vector2 pivot = {0.5f, 0.5f});
+
     // Stretches over the whole parent.
     void SetFill() {
         anchorMin = {0, 0};

@@ -32,14 +32,8 @@ public:
     // An element inside `parent` with the given anchors, pivot, position and size.
     RectTransform* MakeRect(Component* parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,
                             Vector2 pivot, Vector2 position, Vector2 size) {
-        GameObject* o = engine.activeScene().CreateGameObject(name, parent->transform());
-        auto* rt = o->AddComponent<RectTransform>();
-        rt->anchorMin = anchorMin;
-        rt->anchorMax = anchorMax;
-        rt->pivot = pivot;
-        rt->anchoredPosition = position;
-        rt->sizeDelta = size;
-        return rt;
+        return RectTransform::Create(engine.activeScene(), name, parent->transform(), anchorMin, anchorMax,
+                                     position, size, pivot);
     }
     Button* MakeButton(Component* parent, const std::string& name, Vector2 centre, Vector2 size = {200, 80}) {
         RectTransform* rt = MakeRect(parent, name, {0, 0}, {0, 0}, {0.5f, 0.5f}, centre, size);
