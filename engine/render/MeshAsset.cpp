@@ -36,9 +36,8 @@ bool Sizes(const nlohmann::json& j, const char* key, int n, std::array<float, 3>
     if (it == j.end()) return true;
     bool ok = it->is_array() && static_cast<int>(it->size()) == n;
     for (int i = 0; ok && i < n; ++i) {
-        double v = (*it)[i].is_number() ? (*it)[i].get<double>() : NAN;
-        ok = v > 0.0 && v <= kMaxSizeMetres;
-        if (ok) out[i] = static_cast<float>(v);
+        ok = (*it)[i].is_number() && (*it)[i].get<double>() > 0.0 && (*it)[i].get<double>() <= kMaxSizeMetres;
+        if (ok) out[i] = (*it)[i].get<float>();
     }
     if (!ok) error = fmt::format("/{} must be {} numbers above 0 and at most {}", key, n, kMaxSizeMetres);
     return ok;

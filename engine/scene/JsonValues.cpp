@@ -17,12 +17,12 @@ bool JsonValues::Number(const nlohmann::json& object, const char* key, float fal
         out = fallback;
         return true;
     }
-    double v = it->is_number() ? it->get<double>() : NAN;
-    if (!(v >= min && v <= max)) {
+    // No NaN stands in for "not a number": comparing one raises the invalid-operation flag.
+    if (!it->is_number() || !(it->get<double>() >= min && it->get<double>() <= max)) {
         error = fmt::format("{} must be a number from {} to {}", Pointer(key), min, max);
         return false;
     }
-    out = static_cast<float>(v);
+    out = static_cast<float>(it->get<double>());
     return true;
 }
 
