@@ -1,6 +1,5 @@
 #include "game/SCRIPT/LavaWaterTrigger.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/SceneManager.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "game/SCRIPT/AdBreak.h"
@@ -17,6 +16,8 @@ bool LavaWaterTrigger::OnUIMessage(const std::string& method, const std::string&
                                               {
                                                   {"Reklam", &LavaWaterTrigger::Reklam},
                                                   {"Restart", &LavaWaterTrigger::Restart},
+                                                  {"LevelButton", &LavaWaterTrigger::LevelButton},
+                                                  {"MapButton", &LavaWaterTrigger::MapButton},
                                               });
 }
 
@@ -39,6 +40,14 @@ void LavaWaterTrigger::OnTriggerEnter(Collider& other) {
 
 void LavaWaterTrigger::Restart() {
     FlowPanel::Reload();
+}
+
+void LavaWaterTrigger::LevelButton() {
+    FlowPanel::OpenLevelList();
+}
+
+void LavaWaterTrigger::MapButton() {
+    FlowPanel::OpenMap();
 }
 
 } // namespace crumple
