@@ -73,12 +73,35 @@ void LocalAdvertisingService::Initialize() {
 }
 
 bool LocalAdvertisingService::IsInterstitialAvailable() const {
-    return initialized_ && !interstitial_ && Now() >= readyAt_;
+    return initialized_ && !interstitial_ && Now() >= readyAt_ && FrequencyCapAllows();
+}
+
+bool LocalAdvertisingService::FrequencyCapAllows() const {
+    if (!lastShownAt_) return true;
+    // The screen opened right after the one that had the last advert goes without; a screen kept open
+    // (a level's break timer) may have another once the interval has passed.
+    bool nextScreen = screen_ == lastAdvertScreen_ + 1;
+    return Now() - *lastShownAt_ >= options_.minimumIntervalSeconds && !nextScreen;
+}
+
+void LocalAdvertisingService::SetMinimumInterval(float seconds) {
+    if (!std::isfinite(seconds) || seconds < 0.0f) {
+        crumple::Log::Error("Advert interval {0} s is not a number of seconds >= 0; keeping {1} s", seconds,
+                            options_.minimumIntervalSeconds);
+        return;
+    }
+    options_.minimumIntervalSeconds = seconds;
+}
+
+void LocalAdvertisingService::OnSceneLoaded(Scene&) {
+    ++screen_;
 }
 
 bool LocalAdvertisingService::ShowInterstitial(Callback closed) {
     if (!IsInterstitialAvailable()) return false;
     interstitial_ = MakeInterstitial();
+    lastShownAt_ = interstitial_->shownAt;
+    lastAdvertScreen_ = screen_;
     interstitialClosed_ = std::move(closed);
     // The advert holds its own pause: a pause menu opened before or during it keeps the game paused after it.
     Engine* engine = Engine::TryCurrent();

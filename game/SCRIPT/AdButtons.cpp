@@ -1,6 +1,5 @@
 #include "game/SCRIPT/AdButtons.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/SceneManager.h"
 #include "engine/scene/FieldRegistry.h"
 #include "game/SCRIPT/AdBreak.h"
 #include "game/SCRIPT/FlowPanel.h"
@@ -15,6 +14,8 @@ bool AdButtons::OnUIMessage(const std::string& method, const std::string&) {
     return UIHandlers<AdButtons>::Call(*this, method,
                                        {
                                            {"RestartButton", &AdButtons::RestartButton},
+                                           {"NextButton", &AdButtons::NextButton},
+                                           {"LevelButton", &AdButtons::LevelButton},
                                            {"MapButton", &AdButtons::MapButton},
                                        });
 }
@@ -25,16 +26,25 @@ void AdButtons::Start() {
 
 void AdButtons::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("Player")) return;
+    FlowPanel::EndLevel();
     if (FlowPanel::Show(RacingPanel, *this, "RacingPanel"))
         LevelResults::PanelShown(LevelPanel::Racing, *RacingPanel, &other);
 }
 
 void AdButtons::RestartButton() {
-    FlowPanel::Open(RestartScene);
+    FlowPanel::Reload();
+}
+
+void AdButtons::NextButton() {
+    FlowPanel::OpenNext();
+}
+
+void AdButtons::LevelButton() {
+    FlowPanel::OpenLevelList();
 }
 
 void AdButtons::MapButton() {
-    SceneManager::LoadScene(1);
+    FlowPanel::OpenMap();
 }
 
 } // namespace crumple

@@ -60,7 +60,6 @@ public:
 private:
     static LevelResults* Running();
     void Record(LevelPanel panel, const GameObject& panelObject, const Collider* by);
-    static bool ForThePlayer(const Collider* by);
     static std::string TriggerName(const Collider* by);
     static std::optional<CarFigures> PlayerCar();
     void Close(SceneResult& result);

@@ -83,9 +83,11 @@ if(LEVEL MATCHES "^Pursuit")
     string(REGEX REPLACE "\\..*" "" iz0 "${z0}")
     string(REGEX REPLACE "\\..*" "" iz1 "${z1}")
     math(EXPR d2 "(${ix1} - ${ix0}) * (${ix1} - ${ix0}) + (${iz1} - ${iz0}) * (${iz1} - ${iz0})")
-    if(d2 LESS 2500)
+    # 15 m: the police wait out the countdown and the player's head start, and Pursuit 1's escape comes
+    # some 6 s after they are let go.
+    if(d2 LESS 225)
       get_filename_component(name ${car} NAME_WE)
-      message(FATAL_ERROR "${LEVEL}: ${name} moved less than 50 m (from ${x0},${z0} to ${x1},${z1})")
+      message(FATAL_ERROR "${LEVEL}: ${name} moved less than 15 m (from ${x0},${z0} to ${x1},${z1})")
     endif()
   endforeach()
 endif()

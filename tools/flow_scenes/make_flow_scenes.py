@@ -192,7 +192,7 @@ def level_list(mode):
 def panel(panel_id, title, message, buttons, color):
     """A screen-space canvas with one panel, hidden until its script shows it. buttons: (caption, method,
     colour) calling the template's root."""
-    width = 460
+    width = 460 if len(buttons) <= 3 else 380  # four still fit the reference screen
     gap = 40
     row = []
     for i, (caption, method, button_color) in enumerate(buttons):
@@ -237,20 +237,22 @@ def templates():
         gate("Finish", "flow_finish") + [
             panel("finish", "Level complete!", "Well driven. On to the next one?",
                   [("Next", "NextButton", "#2FA860"), ("Levels", "LevelButton", SECONDARY),
-                   ("Restart", "RestartButton", SECONDARY)], "#2FA860")],
-        id="root", comment="A finish line: anything that drives through shows the finish panel (PanelTrigger).")
+                   ("Restart", "RestartButton", SECONDARY), ("Map", "MapButton", SECONDARY)], "#2FA860")],
+        id="root", comment="A finish line: the player's car driving through shows the finish panel (PanelTrigger).")
     out["GoalLine"] = obj(
         "Goal", [trigger_box((30, 5, 2), (0, 2.5, 0)), {"type": "AdButtons", "fields": {"RacingPanel": "#racing"}}],
         gate("Goal", "flow_finish") + [
             panel("racing", "Finished!", "You crossed the line.",
-                  [("Restart", "RestartButton", "#2FA860"), ("Map", "MapButton", SECONDARY)], "#F0A030")],
+                  [("Next", "NextButton", "#2FA860"), ("Levels", "LevelButton", SECONDARY),
+                   ("Restart", "RestartButton", SECONDARY), ("Map", "MapButton", SECONDARY)], "#F0A030")],
         id="root", comment="A race goal: the player's car (colliders tagged \"Player\") shows the racing panel "
-                           "(AdButtons). Restart opens the first Crash level, as the racing panel always has.")
+                           "(AdButtons).")
     out["DeathZone"] = obj(
         "Water", [trigger_box((20, 2, 20), (0, -0.5, 0)), {"type": "LavaWaterTrigger", "fields": {"deadPanel": "#dead"}}],
         [visual("Surface", "flow_water", "flow_water", (0, 0.03, 0)),
          panel("dead", "You fell in!", "The car is under water. Try again.",
-               [("Restart", "Restart", "#D8453A")], "#D8453A")],
+               [("Restart", "Restart", "#D8453A"), ("Levels", "LevelButton", SECONDARY),
+                ("Map", "MapButton", SECONDARY)], "#D8453A")],
         id="root", comment="Water (or lava): the player's car in it shows the death panel (LavaWaterTrigger).")
     out["BreakTimer"] = obj(
         "Break timer", [{"type": "AdSecond", "fields": {"BreakTimePanel": "#break"}}],
