@@ -65,7 +65,17 @@ void GameApp::PrepareDemo() {
     if (!options_.scene) options_.scene = kDemoScene;
 }
 
+void GameApp::ClaimPlayersData() const {
+    // Only the player at the wheel of a window plays a run of their own; every other run may read the
+    // player's data but leaves it as it was, unless it was pointed at a data folder of its own.
+    const bool own = !options_.headless && !options_.demo && !options_.drive && !options_.input &&
+                     !options_.replay && !options_.autopilot && !options_.screenshot;
+    Application::SetPlayersOwnRun(own);
+    KeyValueStore::OpenShared(KeyValueStore::DefaultPath(), own || KeyValueStore::DirectoryChosen());
+}
+
 int GameApp::Run() {
+    ClaimPlayersData();
     PrepareDemo();
     if (!PrepareReplay()) return 2;
     AssetDatabase assets(options_.assets.value_or("assets")); // outlives the engine and its scenes

@@ -100,8 +100,13 @@ std::unique_ptr<KeyValueStore>& sharedSlot() {
 
 } // namespace
 
-KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)) {
+KeyValueStore::KeyValueStore(std::filesystem::path file, bool writable)
+    : file_(std::move(file)), writable_(writable) {
     Load();
+}
+
+bool KeyValueStore::DirectoryChosen() {
+    return !envValue("CRUMPLE_DATA_DIR").empty();
 }
 
 fs::path KeyValueStore::DefaultDirectory() {
@@ -126,17 +131,18 @@ KeyValueStore& KeyValueStore::Shared() {
     return *slot;
 }
 
-KeyValueStore& KeyValueStore::OpenShared(std::filesystem::path file) {
+KeyValueStore& KeyValueStore::OpenShared(std::filesystem::path file, bool writable) {
     auto& slot = sharedSlot();
     if (slot)
-        slot->Reopen(std::move(file));
+        slot->Reopen(std::move(file), writable);
     else
-        slot = std::make_unique<KeyValueStore>(std::move(file));
+        slot = std::make_unique<KeyValueStore>(std::move(file), writable);
     return *slot;
 }
 
-void KeyValueStore::Reopen(std::filesystem::path file) {
+void KeyValueStore::Reopen(std::filesystem::path file, bool writable) {
     file_ = std::move(file);
+    writable_ = writable;
     Load();
 }
 
@@ -222,6 +228,7 @@ fs::path KeyValueStore::TempPath() const {
 }
 
 bool KeyValueStore::Save() {
+    if (!writable_) return true; // kept in memory for this run, as asked
     if (unreadable_) return Fail("the existing file could not be read, so it is left untouched");
     json root = json::object();
     for (const char* section : kSections)
@@ -279,7 +286,7 @@ void KeyValueStore::Load() {
     entries_.clear();
     dirty_ = false;
     unreadable_ = false;
-    RemoveStaleTempFiles();
+    if (writable_) RemoveStaleTempFiles();
 
     int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
     // First run, or a data directory not made yet: nothing saved.
@@ -372,6 +379,12 @@ bool KeyValueStore::Parse(const std::string& text, std::string& problem) {
 }
 
 void KeyValueStore::MoveAside(const std::string& problem) {
+    if (!writable_) {
+        Log::Error(
+            "Key-value store \"{0}\" is damaged ({1}); started from defaults and left the file as it is",
+            file_.string(), problem);
+        return;
+    }
     std::error_code ec;
     for (int n = 1; n < 100000; ++n) {
         fs::path aside = file_;

@@ -204,6 +204,9 @@ std::string LocalAdvertisingService::SelectedAdvertiser() const {
 }
 
 void LocalAdvertisingService::Log(const std::string& line) {
+    // The log sits beside the preferences and is kept as they are: a run that leaves them untouched adds
+    // nothing to it either.
+    if (!store().writable()) return;
     int err = 0;
     if (AppendLine(options_.logFile, UtcStamp() + " " + line, err) || logFailed_) return;
     logFailed_ = true; // once per run: the game goes on without its advert log

@@ -26,6 +26,7 @@ void AdButtons::Start() {
 
 void AdButtons::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("Player")) return;
+    FlowPanel::EndLevel();
     if (FlowPanel::Show(RacingPanel, *this, "RacingPanel"))
         LevelResults::PanelShown(LevelPanel::Racing, *RacingPanel, &other);
 }

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
 #include "game/SCRIPT/LevelCatalog.h"
+#include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/VehicleController.h"
 
 namespace crumple {
@@ -78,6 +79,10 @@ void FlowPanel::OpenLevelList() {
 
 void FlowPanel::OpenMap() {
     SceneManager::LoadScene(LevelCatalog::MapScene);
+}
+
+void FlowPanel::EndLevel() {
+    if (GameController* game = GameController::Instance()) game->EndLevel();
 }
 
 bool FlowPanel::ForThePlayer(const Collider* by) {

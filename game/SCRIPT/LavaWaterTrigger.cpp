@@ -34,6 +34,7 @@ void LavaWaterTrigger::Reklam() {
 
 void LavaWaterTrigger::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("Player")) return;
+    FlowPanel::EndLevel();
     if (FlowPanel::Show(deadPanel, *this, "deadPanel"))
         LevelResults::PanelShown(LevelPanel::Death, *deadPanel, &other);
 }

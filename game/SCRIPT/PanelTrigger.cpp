@@ -22,6 +22,7 @@ bool PanelTrigger::OnUIMessage(const std::string& method, const std::string&) {
 
 void PanelTrigger::OnTriggerEnter(Collider& other) {
     if (!FlowPanel::ForThePlayer(&other)) return;
+    FlowPanel::EndLevel();
     if (FlowPanel::Show(Panel, *this, "Panel")) LevelResults::PanelShown(LevelPanel::Finish, *Panel, &other);
 }
 

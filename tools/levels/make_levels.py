@@ -106,14 +106,14 @@ LEVELS = [
          idea="A breakout: two police cars wake up behind the player on a farm road; the border post is close.",
          path=[("s", 190)],
          props=[("cones", 120, 8, 5), ("lamps", 0, 9, 6)],
-         police=[(-17, -3.5, "PursuitAIConfig_Easy"), (-19, 3.5, "PursuitAIConfig_Easy")], hazards=[], timers=["BreakTimer"]),
+         police=[(-30, -3.5, "PursuitAIConfig_Easy"), (-34, 3.5, "PursuitAIConfig_Easy")], hazards=[], timers=["BreakTimer"]),
     dict(name="Pursuit2", seed=72, ground="dirt", road="asphalt", light="night", speed=26, budget=130,
          hint="Night run through town. Lose the patrol cars at the river bridge.",
          idea="A town at night: street lamps, tight corners between blocks, three police cars; escape over the bridge.",
          path=[("s", 120), ("a", 35, 90), ("s", 100), ("a", 35, -90), ("s", 100), ("a", 35, -90),
                ("s", 80), ("a", 35, 90), ("s", 140)],
          props=[("blocks", 0, 16, 14), ("lamps", 0, 8.5, 18)],
-         police=[(-15, -3.5, "PursuitAIConfig"), (-18, 3.5, "PursuitAIConfig"), (-24, 0, "PursuitAIConfig")], hazards=[("water", 640, -38, 40, 100)], timers=[]),
+         police=[(-28, -3.5, "PursuitAIConfig"), (-31, 3.5, "PursuitAIConfig"), (-37, 0, "PursuitAIConfig")], hazards=[("water", 640, -38, 40, 100)], timers=[]),
     dict(name="Race1", seed=81, ground="concrete", road="asphalt", light="morning", speed=34, budget=60,
          hint="Drag race! Three rivals side by side. First over the line wins.",
          idea="A morning drag race on an airfield strip: four cars abreast, 140 m to the line.",
@@ -488,23 +488,47 @@ def movers(level, road):
     return out
 
 
+def screen_label(canvas, name, label_id, sorting, text, size, place, outline):
+    """A screen-space canvas holding one bold white label; place: anchor (min, max), pivot, position, size."""
+    anchor, pivot, pos, box = place
+    return {"name": canvas, "components": [
+        {"type": "RectTransform"},
+        {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+                                      "sortingOrder": sorting}}],
+        "children": [{"name": name, "id": label_id, "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": list(anchor[0]), "anchorMax": list(anchor[1]),
+                                                 "pivot": list(pivot), "anchoredPosition": list(pos),
+                                                 "sizeDelta": list(box)}},
+            {"type": "Text", "fields": {"text": text, "fontSize": size, "alignment": "MiddleCenter",
+                                        "color": "#F4F6FA", "font": "DejaVuSans-Bold",
+                                        "outlineColor": [0, 0, 0, 0.8], "outlineWidth": outline}}]}]}
+
+
 def hint(level):
     """The level's goal, on screen on arrival; it fades once the car leaves the start."""
     return {"name": "Hint", "components": [track_trigger((16, 6, 30), (0, 3, 0)),
                                            {"type": "DisappearingText", "fields": {
                                                "Text": "#hint_text", "DisappearTime": 4, "Action": "LeaveVolume"}}],
             "layer": "Ignore Raycast",
-            "children": [{"name": "Hint canvas", "components": [
-                {"type": "RectTransform"},
-                {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
-                                              "sortingOrder": 10}}],
-                "children": [{"name": "Hint text", "id": "hint_text", "components": [
-                    {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1],
-                                                         "pivot": [0.5, 1], "anchoredPosition": [0, -40],
-                                                         "sizeDelta": [-200, 110]}},
-                    {"type": "Text", "fields": {"text": level["hint"], "fontSize": 54, "alignment": "MiddleCenter",
-                                                "color": "#F4F6FA", "font": "DejaVuSans-Bold",
-                                                "outlineColor": [0, 0, 0, 0.8], "outlineWidth": 4}}]}]}]}
+            "children": [screen_label("Hint canvas", "Hint text", "hint_text", 10, level["hint"], 54,
+                                      (((0, 1), (1, 1)), (0.5, 1), (0, -40), (-200, 110)), 4)]}
+
+
+COUNTDOWN = 3.0          # s every car is held on the grid before "go" (races and pursuits)
+POLICE_HEAD_START = 2.0  # s more the police wait after "go", so the player gets away first
+
+
+def race_start(level):
+    """The start: every car held through a 3-2-1 countdown with its tones; police a little longer."""
+    pursuit = level["name"].startswith("Pursuit")
+    return {"name": "Start", "id": "start", "components": [
+        {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 0, "volume": 0.8}},
+        {"type": "RaceStart", "fields": {
+            "CountdownText": "#countdown_text", "Source": "#start", "BeepClip": "@clips/countdown_beep.flac",
+            "GoClip": "@clips/countdown_go.flac", "CountdownSeconds": COUNTDOWN,
+            "PursuerHeadStart": POLICE_HEAD_START if pursuit else 0.0}}],
+        "children": [screen_label("Countdown canvas", "Countdown", "countdown_text", 20, "3", 260,
+                                  (((0.5, 0.5), (0.5, 0.5)), (0.5, 0.5), (0, 120), (900, 320)), 6)]}
 
 
 def track_trigger(size, center):
@@ -590,7 +614,8 @@ def build(level):
         spos, sh = slots[-1]
         objects.append(grid)
     objects.append(sedan("Sedan", spos, sh, cid="player", tag_parts=True))
-    # Police start within their pursuit configuration's notice distance (20 m) so the chase is on from the start.
+    # Police start well behind, out of reach at the start (their configurations see 90 m, so they notice
+    # the player at once), and are held until the countdown and the player's head start are over.
     for k, (back, lat, police_config) in enumerate(level.get("police", [])):
         p, h = road.point(start_s + back, lat, START_LIFT) if start_s + back >= 0 else road.point(0, lat, START_LIFT)
         if start_s + back < 0:
@@ -609,6 +634,8 @@ def build(level):
         objects.append(ghost_car())
     for t in level.get("timers", []):
         objects.append({"template": "@templates/flow/%s.json" % t})
+    if name.startswith("Race") or name.startswith("Pursuit"):
+        objects.append(race_start(level))
     objects.append(hint(level))
     write_mesh("lvl_ground", {"generator": "Plane", "size": [2400, 2400], "cells": [8, 8]})
     return {"comment": "%s: %s Generated by tools/levels/make_levels.py (seed %d)." % (name, level["idea"],

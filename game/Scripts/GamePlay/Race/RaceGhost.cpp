@@ -1,6 +1,7 @@
 #include "game/Scripts/GamePlay/Race/RaceGhost.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldRegistry.h"
@@ -157,6 +158,11 @@ bool RaceGhost::Finish() {
     finished_ = true;
     if (tooLong_) Log::Info("RaceGhost: a run over {0} s is not kept", MaxRunSeconds);
     if (file_.empty() || tooLong_ || run_.steps.empty()) return false;
+    // Scripted, replayed, autopilot and headless runs race the stored best but never replace it.
+    if (!Application::IsPlayersOwnRun()) {
+        Log::Info("RaceGhost: {0:.2f} s, not the player's own run; the best is left as it is", Seconds(run_));
+        return false;
+    }
     if (best_ && Seconds(*best_) <= Seconds(run_)) {
         Log::Info("RaceGhost: {0:.2f} s, the best stays {1:.2f} s", Seconds(run_), Seconds(*best_));
         return false;
