@@ -189,9 +189,9 @@ def level_list(mode):
 
 # ---- in-level panels -----------------------------------------------------------------------------------
 
-def panel(panel_id, title, message, buttons, color):
+def panel(panel_id, title, message, buttons, color, results=False):
     """A screen-space canvas with one panel, hidden until its script shows it. buttons: (caption, method,
-    colour) calling the template's root."""
+    colour) calling the template's root. results: the message becomes the run's result (ResultsCard)."""
     width = 460 if len(buttons) <= 3 else 380  # four still fit the reference screen
     gap = 40
     row = []
@@ -206,11 +206,14 @@ def panel(panel_id, title, message, buttons, color):
                 obj("Title", [rect((0, 1), (1, 1), pos=(0, -70), size=(-100, 120), pivot=(0.5, 1)),
                               text(title, 100, bold=True)]),
                 obj("Message", [rect((0, 0), (1, 1), pos=(0, 40), size=(-140, -380)),
-                                text(message, 46, color=DIM)])] + row)
+                                text(message, 46, color=DIM)], id="%s_message" % panel_id)] + row)
+    components = [rect(**FILL), image([0, 0, 0, 0.55])]
+    if results:
+        components.append({"type": "ResultsCard", "fields": {"Message": "#%s_message" % panel_id}})
     return obj("Panel canvas", [{"type": "RectTransform"}, {"type": "Canvas", "fields": {
         "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortingOrder": 100,
         "firstSelected": "#%s_%s" % (panel_id, buttons[0][1])}}],
-               [obj("Panel", [rect(**FILL), image([0, 0, 0, 0.55])], [card], id=panel_id, active=False)])
+               [obj("Panel", components, [card], id=panel_id, active=False)])
 
 
 def visual(name, mesh, material, position=(0, 0, 0), rotation=(0, 0, 0)):
@@ -237,14 +240,16 @@ def templates():
         gate("Finish", "flow_finish") + [
             panel("finish", "Level complete!", "Well driven. On to the next one?",
                   [("Next", "NextButton", "#2FA860"), ("Levels", "LevelButton", SECONDARY),
-                   ("Restart", "RestartButton", SECONDARY), ("Map", "MapButton", SECONDARY)], "#2FA860")],
+                   ("Restart", "RestartButton", SECONDARY), ("Map", "MapButton", SECONDARY)], "#2FA860",
+                  results=True)],
         id="root", comment="A finish line: the player's car driving through shows the finish panel (PanelTrigger).")
     out["GoalLine"] = obj(
         "Goal", [trigger_box((30, 5, 2), (0, 2.5, 0)), {"type": "AdButtons", "fields": {"RacingPanel": "#racing"}}],
         gate("Goal", "flow_finish") + [
             panel("racing", "Finished!", "You crossed the line.",
                   [("Next", "NextButton", "#2FA860"), ("Levels", "LevelButton", SECONDARY),
-                   ("Restart", "RestartButton", SECONDARY), ("Map", "MapButton", SECONDARY)], "#F0A030")],
+                   ("Restart", "RestartButton", SECONDARY), ("Map", "MapButton", SECONDARY)], "#F0A030",
+                  results=True)],
         id="root", comment="A race goal: the player's car (colliders tagged \"Player\") shows the racing panel "
                            "(AdButtons).")
     out["DeathZone"] = obj(
