@@ -1,5 +1,6 @@
 #include "engine/input/BindingOverrides.h"
 #include "engine/core/Log.h"
+#include "engine/core/StoredFile.h"
 #include "engine/scene/JsonFile.h"
 #include <cstdio>
 #include <filesystem>
@@ -22,12 +23,13 @@ bool BindingOverrides::IsPadButton(KeyCode key) {
 }
 
 BindingOverrides BindingOverrides::Load(const std::string& path) {
-    if (!std::filesystem::exists(path)) return {};
-    auto text = JsonFile::ReadText(path);
-    if (!text) {
-        Log::Error("{0}: cannot be read; the default bindings are used", path);
+    StoredFile::Result stored = StoredFile::Read(path, kMaxFileBytes);
+    if (stored.status == StoredFile::Status::Missing) return {}; // nothing remapped yet
+    if (stored.status == StoredFile::Status::Refused) {
+        Log::Error("{0}: cannot be read: it {1}; the default bindings are used", path, stored.problem);
         return {};
     }
+    const std::string* text = &stored.text;
     bool unusable = false;
     BindingOverrides o = Parse(*text, path, &unusable);
     if (unusable) {

@@ -64,7 +64,8 @@ void RaceGhost::WatchGoal() {
 void RaceGhost::LoadBest() {
     if (file_.empty()) return;
     std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) {
+    // Only nothing at all is "none yet": a link to nothing or a pipe there is reported by the reader.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) {
         Log::Info("RaceGhost: no best run stored yet ({0})", file_.string());
         return;
     }
