@@ -4,6 +4,7 @@
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/audio/WavWriter.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Application.h"
@@ -22,6 +23,7 @@
 #include "engine/scene/StepTimer.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UISystem.h"
+#include "game/Scripts/GamePlay/Race/RaceGhost.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Tools/AIRaceSetup.h"
 #include "game/Tools/Autopilot.h"
@@ -71,7 +73,13 @@ void GameApp::ClaimPlayersData() const {
     const bool own = !options_.headless && !options_.demo && !options_.drive && !options_.input &&
                      !options_.replay && !options_.autopilot && !options_.screenshot;
     Application::SetPlayersOwnRun(own);
-    KeyValueStore::OpenShared(KeyValueStore::DefaultPath(), own || KeyValueStore::DirectoryChosen());
+    KeyValueStore& store =
+        KeyValueStore::OpenShared(KeyValueStore::DefaultPath(), own || KeyValueStore::DirectoryChosen());
+    if (!store.writable()) return;
+    // Saves of bindings and best runs killed half-way leave their temporary files; the saved ones are whole.
+    const std::filesystem::path data = KeyValueStore::DefaultDirectory();
+    OutputFile::ClearStaleTemporaries(data.string());
+    OutputFile::ClearStaleTemporaries((data / RaceGhost::kFolder).string());
 }
 
 int GameApp::Run() {

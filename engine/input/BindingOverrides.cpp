@@ -1,5 +1,6 @@
 #include "engine/input/BindingOverrides.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 #include "engine/core/StoredFile.h"
 #include "engine/scene/JsonFile.h"
 #include <cstdio>
@@ -112,23 +113,15 @@ bool BindingOverrides::Save(const std::string& path) const {
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << doc.dump(2) << "\n";
-        out.flush();
-        if (!out) {
-            Log::Error("{0}: the bindings could not be saved", path);
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
+    // Written beside the file and renamed over it, so a crash leaves the old bindings or the new ones.
+    OutputFile out;
+    std::string error;
+    if (out.Open(path, false, error)) {
+        out.Write(doc.dump(2) + "\n");
+        if (out.Close(error)) return true;
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        Log::Error("{0}: the bindings could not be saved", path);
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    Log::Error("{0}: the bindings could not be saved ({1})", path, error);
+    return false;
 }
 
 InputBindings BindingOverrides::ApplyTo(const InputBindings& defaults) const {

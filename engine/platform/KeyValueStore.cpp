@@ -1,5 +1,6 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 #include "engine/core/StoredFile.h"
 #include "engine/scene/JsonFile.h"
 #include "engine/scene/JsonPlace.h"
@@ -74,10 +75,6 @@ bool syncDirectory(const fs::path& dir, int& err) {
     err = errno;
     ::close(fd);
     return ok;
-}
-
-bool processAlive(long pid) {
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
 }
 
 std::unique_ptr<KeyValueStore>& sharedSlot() {
@@ -398,20 +395,7 @@ void KeyValueStore::RemoveStaleTempFiles() const {
     // A crash between writing the temp file and renaming it leaves that file behind; the saved file is
     // intact, so the leftover is only litter. Temp files of running processes are still being written.
     fs::path dir = file_.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string prefix = file_.filename().string() + ".tmp-";
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        std::string digits = name.substr(prefix.size());
-        if (digits.empty() || digits.size() > 9 ||
-            digits.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        if (processAlive(std::stol(digits))) continue;
-        std::error_code removeError;
-        fs::remove(it->path(), removeError);
-    }
+    OutputFile::ClearStaleTemporaries(dir.empty() ? "." : dir.string(), file_.filename().string(), ".tmp-");
 }
 
 } // namespace crumple
