@@ -18,6 +18,8 @@ public:
 
     static void Fields(FieldSet<DisappearingText>& f);
 
+    // On a touch screen a hint along the top edge moves below the touch controls there.
+    void Start() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
 
