@@ -4,6 +4,7 @@
 // once and atomically (temp file, fsync, rename, fsync of the directory), so a crash never loses a value
 // that was saved nor leaves a half-written file. A damaged file is reported, moved aside and replaced by
 // defaults. Keys are plain data: they never become part of a path. Main thread only.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +15,8 @@ namespace crumple {
 class KeyValueStore {
 public:
     static constexpr const char* kFileName = "prefs.json";
+    // A few hundred choices take a few KB; anything near this is not a file this store wrote.
+    static constexpr std::uintmax_t kMaxFileBytes = 256 * 1024;
 
     // Opens the store kept in `file`; a missing file is an empty store. A store that is not `writable`
     // keeps every change in memory and leaves the file and its folder exactly as they were (a damaged file

@@ -9,6 +9,7 @@
 #include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Tools/ScriptedCarControl.h"
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -18,9 +19,11 @@ class LevelRig {
 public:
     static constexpr float kFrame = 0.02f;
 
-    // Opens `level` and runs its first frame (the game controller binds the player then).
-    explicit LevelRig(const std::string& level) {
+    // Opens `level` and runs its first frame (the game controller binds the player then). `before` is called
+    // on the engine first, to add systems that watch the scene load.
+    explicit LevelRig(const std::string& level, const std::function<void(Engine&)>& before = {}) {
         engine_.AddSystem(std::make_unique<PhysicsWorld>());
+        if (before) before(engine_);
         opened_ = SceneManager::Get().OpenNow(level);
         if (opened_) engine_.Step(kFrame);
     }
@@ -44,6 +47,7 @@ public:
             Step();
     }
     Scene& scene() { return engine_.activeScene(); }
+    Engine& engine() { return engine_; }
 
 private:
     Engine engine_;

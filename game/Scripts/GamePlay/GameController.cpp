@@ -157,6 +157,7 @@ void GameController::RestartScene() {
 void GameController::EndLevel() {
     if (_LevelEnded) return;
     _LevelEnded = true;
+    _LevelEndedAt = Time::timeSinceLevelLoad();
     if (CarController* car = PlayerCar1.get()) CarStopControl::StopCar(*car);
     OnLevelEndedAction.Invoke();
 }

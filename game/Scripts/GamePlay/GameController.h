@@ -47,6 +47,8 @@ public:
     // time runs on for the effects). Only the first call counts.
     void EndLevel();
     bool LevelEnded() const { return _LevelEnded; }
+    // s since the level loaded when it ended; < 0 while it runs.
+    double LevelEndedAt() const { return _LevelEndedAt; }
     Action<> OnLevelEndedAction;
     void UpdateSelectedCars();
     InitializePlayer* UpdateSelectedCar(InitializePlayer* player, CarController* car);
@@ -62,6 +64,7 @@ private:
     void UpdateTimeScaleText(float timeScale);
 
     bool _LevelEnded = false;
+    double _LevelEndedAt = -1.0;
 };
 
 } // namespace crumple

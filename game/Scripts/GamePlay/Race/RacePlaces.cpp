@@ -31,10 +31,7 @@ void RacePlaces::OnTriggerEnter(Collider& other) {
     if (!car || playerPlace_ > 0 || !crossed_.insert(car).second) return;
     if (car != Autopilot::PlayerCar()) return;
     playerPlace_ = static_cast<int>(crossed_.size());
-    const auto field = FindObjectsOfType<CarController>().size();
     LevelResults::ReportPlace(playerPlace_);
-    if (::crumple::Text* message = Message.get())
-        message->text = fmt::format("You finished {} of {}.", Ordinal(playerPlace_), field);
     OnPlayerFinished.Invoke(playerPlace_);
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // On a race's goal line: counts the cars across it in order and, when the player's car crosses, reports
-// its place to the results and writes it into the racing panel's message ("You finished 2nd of 4.").
+// its place to the results (the racing panel's ResultsCard writes it: "You finished 2nd of 4 in 0:41.2.").
 #include "engine/core/Action.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
-#include "engine/ui/Text.h"
 #include <set>
 #include <string>
 
@@ -15,9 +14,7 @@ class CarController;
 class RacePlaces : public Behaviour {
     CRUMPLE_COMPONENT(RacePlaces)
 public:
-    Ref<::crumple::Text> Message; // authored: the racing panel's message
-
-    static void Fields(FieldSet<RacePlaces>& f) { f.Add("Message", &RacePlaces::Message); }
+    static void Fields(FieldSet<RacePlaces>&) {}
 
     void OnTriggerEnter(Collider& other) override;
 
@@ -26,6 +23,9 @@ public:
 
     // 0 until the player has crossed.
     int playerPlace() const { return playerPlace_; }
+    bool HasCrossed(const CarController& car) const { return crossed_.count(&car) != 0; }
+    // Cars over the line so far.
+    int crossed() const { return static_cast<int>(crossed_.size()); }
     // "1st", "2nd", "3rd", "4th" ... "11th", "12th", "13th", "21st".
     static std::string Ordinal(int place);
 

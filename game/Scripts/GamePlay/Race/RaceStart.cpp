@@ -7,8 +7,10 @@
 #include "engine/ui/Text.h"
 #include "game/Scripts/GamePlay/AI/BaseAIControl.h"
 #include "game/Scripts/GamePlay/AI/PursuitAIControl.h"
+#include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/Utils/Exts/OtherExtentions.h"
+#include <algorithm>
 #include <cmath>
 
 namespace crumple {
@@ -43,6 +45,14 @@ float RaceStart::Elapsed() const {
 
 float RaceStart::RaceTime() const {
     return started_ ? static_cast<float>(Time::time()) - goAt_ : 0.0f;
+}
+
+float RaceStart::LevelTime() {
+    const GameController* game = GameController::Instance();
+    double at = game && game->LevelEnded() ? game->LevelEndedAt() : Time::timeSinceLevelLoad();
+    const RaceStart* start = Find();
+    if (start) at -= start->CountdownSeconds;
+    return static_cast<float>(std::max(0.0, at));
 }
 
 void RaceStart::Start() {

@@ -38,6 +38,9 @@ public:
     bool Started() const { return started_; }
     // s since "go"; 0 before it.
     float RaceTime() const;
+    // The time of the level's run (s): from "go", or from the level's opening when it has no start, to
+    // the level's end (won or lost), or to now while it runs.
+    static float LevelTime();
     // The label's text at `remaining` s before "go" (≤ 0 after it): "3", "2", "1", then "GO!".
     static const char* Label(float remaining);
 

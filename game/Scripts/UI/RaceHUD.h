@@ -1,0 +1,42 @@
+#pragma once
+// A race's standing on screen while it runs: the player's place ("2/4"), the lap ("Lap 1/1"), the race
+// time from "go" and the level's best time so far.
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/FieldSet.h"
+#include <string>
+
+namespace crumple {
+
+class RacePlaces;
+class RaceStanding;
+class Text;
+
+class RaceHUD : public Behaviour {
+    CRUMPLE_COMPONENT(RaceHUD)
+public:
+    // ---- Authored ----
+    Ref<RaceStanding> Standing;
+    Ref<Text> PlaceText;
+    Ref<Text> LapText;
+    Ref<Text> TimeText;
+    Ref<Text> BestText;
+    int Laps = 1; // laps of the race: a finish after one crossing of the goal
+
+    static void Fields(FieldSet<RaceHUD>& f);
+
+    // "2/4"; "-/4" before the standing is known.
+    static std::string PlaceLabel(int place, int field);
+    // "Lap 1/3".
+    static std::string LapLabel(int lap, int laps);
+
+    void Start() override;
+    void Update() override;
+
+    const std::string& placeShown() const { return placeShown_; }
+
+private:
+    std::string best_;
+    std::string placeShown_;
+};
+
+} // namespace crumple
