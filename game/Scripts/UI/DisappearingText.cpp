@@ -12,20 +12,21 @@ CRUMPLE_REGISTER_ENUM(DisappearAction, {"EnterVolume", DisappearAction::EnterVol
                       {"LeaveVolume", DisappearAction::LeaveVolume})
 
 namespace {
-// On touch screens the top edge holds the drawer's handle, the pause button and the dashboard: a hint along
-// the top goes below them, between the drawer's handle and the pause button (canvas units of a 1080-high
-// canvas).
-constexpr float kMobileHintDrop = 110.0f;
-constexpr float kMobileHintLeft = 100.0f;
-constexpr float kMobileHintRight = 760.0f;
+// On touch screens the top edge holds the drawer's handle, the pause button, the dashboard and the goal
+// arrow: a hint along the top goes to the bottom instead, between the steering buttons and the pedals
+// (canvas units of a 1080-high canvas).
+constexpr float kMobileHintBottom = 60.0f;
+constexpr float kMobileHintLeft = 570.0f;
+constexpr float kMobileHintRight = 480.0f;
 } // namespace
 
 void DisappearingText::Start() {
     if (!GameSettings::IsMobilePlatform() || !Text) return;
     auto* rt = Text->GetComponent<RectTransform>();
     if (!rt || rt->anchorMin.y < 1.0f || rt->anchorMin.x != 0.0f || rt->anchorMax.x != 1.0f) return;
-    rt->anchoredPosition.y -= kMobileHintDrop;
-    rt->anchoredPosition.x = (kMobileHintLeft - kMobileHintRight) * 0.5f;
+    rt->anchorMin.y = rt->anchorMax.y = 0.0f;
+    rt->pivot.y = 0.0f;
+    rt->anchoredPosition = {(kMobileHintLeft - kMobileHintRight) * 0.5f, kMobileHintBottom};
     rt->sizeDelta.x = -(kMobileHintLeft + kMobileHintRight);
 }
 
