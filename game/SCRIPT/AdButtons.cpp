@@ -4,6 +4,7 @@
 #include "game/SCRIPT/AdBreak.h"
 #include "game/SCRIPT/FlowPanel.h"
 #include "game/SCRIPT/UIHandlers.h"
+#include "game/Scripts/GamePlay/Race/RacePlaces.h"
 #include "game/Tools/LevelResults.h"
 
 namespace crumple {
@@ -26,6 +27,8 @@ void AdButtons::Start() {
 
 void AdButtons::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("Player")) return;
+    // A race of several laps reaches its goal on the last one.
+    if (auto* places = GetComponent<RacePlaces>(); places && places->Cross(other) < places->Laps) return;
     FlowPanel::EndLevel();
     if (FlowPanel::Show(RacingPanel, *this, "RacingPanel"))
         LevelResults::PanelShown(LevelPanel::Racing, *RacingPanel, &other);

@@ -1,5 +1,6 @@
 #pragma once
-// A level with a goal: the racing panel when the player reaches the goal volume; restart the level, the
+// A level with a goal: the racing panel when the player reaches the goal volume (in a race of several laps,
+// on the last); restart the level, the
 // next level, the level's own list and the map.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"

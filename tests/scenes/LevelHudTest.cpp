@@ -4,8 +4,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/SCRIPT/AdButtons.h"
 #include "game/SCRIPT/PanelTrigger.h"
+#include "game/Scripts/GamePlay/Race/RacePlaces.h"
 #include "game/Scripts/GamePlay/Race/RaceStanding.h"
 #include "game/Scripts/GamePlay/Race/RaceStart.h"
 #include "game/Scripts/UI/GoalArrow.h"
@@ -13,6 +15,7 @@
 #include "game/Tools/Autopilot.h"
 #include "game/Tools/LevelResults.h"
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace crumple::test {
 namespace {
@@ -126,15 +129,32 @@ TEST_P(RaceHudPlace, AtTheEndTheHudShowsTheResultsPlace) {
     std::vector<RaceHUD*> huds;
     rig.scene().FindObjectsOfType(huds);
     ASSERT_EQ(huds.size(), 1u);
+    ASSERT_TRUE(huds.front()->LapText);
     GameController* game = GameController::Instance();
-    while (!game->LevelEnded() && Time::timeSinceLevelLoad() < 150.0)
+    std::set<std::string> laps;
+    while (!game->LevelEnded() && Time::timeSinceLevelLoad() < 200.0) {
         rig.Step();
+        laps.insert(huds.front()->LapText->text);
+    }
     ASSERT_TRUE(game->LevelEnded());
     rig.Step();
+    const int count = RaceStanding::Find()->Places->Laps;
+    std::set<std::string> every;
+    for (int lap = 1; lap <= count; ++lap)
+        every.insert(RaceHUD::LapLabel(lap, count));
+    EXPECT_EQ(laps, every) << "every lap shown in turn";
+    if (count > 1)
+        EXPECT_TRUE(huds.front()->BestText->text.starts_with("Best lap 0:")) << huds.front()->BestText->text;
     nlohmann::json doc = results->ToJson();
     ASSERT_TRUE(doc["place"].is_number()) << doc.dump();
     const int field = RaceStanding::Find()->Field();
     EXPECT_EQ(huds.front()->placeShown(), RaceHUD::PlaceLabel(doc["place"].get<int>(), field));
+}
+
+TEST(RaceHudBestLap, TheShortestLapTheFirstFromGo) {
+    EXPECT_FALSE(RaceHUD::BestLap(3.0, {}));
+    EXPECT_FLOAT_EQ(*RaceHUD::BestLap(3.0, {35.0}), 32.0f);
+    EXPECT_FLOAT_EQ(*RaceHUD::BestLap(3.0, {35.0, 63.5, 93.0}), 28.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, RaceHudPlace, ::testing::Values("Race1", "Race2", "Race3"),

@@ -68,7 +68,8 @@ LIGHTING = {
 
 # ---- a level description ------------------------------------------------------------------------------
 # title: the level's name on its list. path: ("s", length) or ("a", radius, angle > 0 right). ground/road: SURFACES keys. light: LIGHTING key or
-# "night". speed: the route's top limit (m/s). budget: game seconds the autopilot test allows.
+# "night". speed: the route's top limit (m/s). budget: game seconds the autopilot test allows. laps: a
+# circuit race's laps (1 by default).
 # props: (kind, at metres along the road, lateral offset m, count). ramps: (at, height, length, gap metres of
 # water/lava after the lip, "water"|"lava"). movers: (at, speed m/s) blocks sliding across the road. hazards: (kind, at, lateral offset, width, length) beside the road.
 
@@ -120,9 +121,9 @@ LEVELS = [
          path=[("s", 190)], grid="row",
          props=[("cones", 0, 7.5, 14)], opponents=["RaceAIConfig_Easy", "RaceAIConfig_Easy", "RaceAIConfig"],
          hazards=[], timers=[]),
-    dict(name="Race2", title="Lake Circuit", seed=82, ground="grass", road="asphalt", light="noon", speed=34, budget=120,
-         hint="Three rivals, one lap of the lake circuit. Beat them to the line.",
-         idea="A lap round a lake on a closed circuit against three rivals.",
+    dict(name="Race2", title="Lake Circuit", seed=82, ground="grass", road="asphalt", light="noon", speed=34, budget=150,
+         hint="Three rivals, three laps of the lake circuit. Beat them to the line.",
+         idea="Three laps round a lake on a closed circuit against three rivals.", laps=3,
          path=[("s", 160), ("a", 70, 180), ("s", 160), ("a", 70, 180)], looped=True,
          props=[("cones", 20, 8, 6)], opponents=["RaceAIConfig_Easy", "RaceAIConfig_Easy", "RaceAIConfig"],
          hazards=[("water", 80, 70, 60, 120)], timers=[]),
@@ -553,7 +554,7 @@ def finish(level, road, s):
     o = {"template": "@templates/flow/%s.json" % ("GoalLine" if race else "FinishLine"), "id": "goal",
          "transform": {"position": rounded(pos), "rotation": [0, round(h, 2), 0]}}
     if race:
-        o["components"] = [{"type": "RacePlaces"},
+        o["components"] = [{"type": "RacePlaces", "fields": {"Laps": level.get("laps", 1)}},
                            {"type": "RaceStanding", "fields": {"Route": "#route", "Places": "#goal"}},
                            {"type": "RaceGhost", "fields": {"Car": "#ghost", "Places": "#goal"}}]
     return o
@@ -594,7 +595,7 @@ def level_hud(level):
                               "#C8D0DC")]
         components.append({"type": "RaceHUD", "fields": {"Standing": "#goal", "PlaceText": "#race_place",
                                                          "LapText": "#race_lap", "TimeText": "#race_time",
-                                                         "BestText": "#race_best", "Laps": 1}})
+                                                         "BestText": "#race_best"}})
     return {"name": "Level HUD", "components": components, "children": children}
 
 
@@ -666,7 +667,7 @@ def build(level):
     objects += ramps(level, road)
     objects += hazards(level, road)
     objects += movers(level, road)
-    # A circuit's goal sits just behind the grid: one lap.
+    # A circuit's goal sits just behind the grid: its laps start there.
     finish_s = road.length - FINISH_RUNOUT if not looped else start_s - 14.0
     objects.append(finish(level, road, finish_s))
     if level["name"].startswith("Race"):

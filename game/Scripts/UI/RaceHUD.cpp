@@ -7,6 +7,8 @@
 #include "game/Scripts/GamePlay/Race/RacePlaces.h"
 #include "game/Scripts/GamePlay/Race/RaceStanding.h"
 #include "game/Scripts/GamePlay/Race/RaceStart.h"
+#include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/Autopilot.h"
 #include <algorithm>
 #include <fmt/format.h>
 
@@ -20,7 +22,6 @@ void RaceHUD::Fields(FieldSet<RaceHUD>& f) {
     f.Add("LapText", &RaceHUD::LapText);
     f.Add("TimeText", &RaceHUD::TimeText);
     f.Add("BestText", &RaceHUD::BestText);
-    f.Add("Laps", &RaceHUD::Laps);
 }
 
 std::string RaceHUD::PlaceLabel(int place, int field) {
@@ -29,6 +30,17 @@ std::string RaceHUD::PlaceLabel(int place, int field) {
 
 std::string RaceHUD::LapLabel(int lap, int laps) {
     return fmt::format("Lap {}/{}", lap, laps);
+}
+
+std::optional<float> RaceHUD::BestLap(double start, const std::vector<double>& crossings) {
+    std::optional<float> best;
+    double from = start;
+    for (double at : crossings) {
+        const float lap = static_cast<float>(at - from);
+        if (!best || lap < *best) best = lap;
+        from = at;
+    }
+    return best;
 }
 
 void RaceHUD::Start() {
@@ -43,11 +55,21 @@ void RaceHUD::Update() {
     placeShown_ = PlaceLabel(standing->PlayerPlace(), standing->Field());
     if (Text* place = PlaceText.get()) place->text = placeShown_;
     const RacePlaces* places = standing->Places.get();
-    const int laps = std::max(1, Laps);
-    const bool over = places && places->playerPlace() > 0;
-    if (Text* lap = LapText.get()) lap->text = LapLabel(over ? laps : 1, laps);
+    const CarController* player = Autopilot::PlayerCar();
+    const int laps = places ? std::max(1, places->Laps) : 1;
+    const int done = places && player ? places->LapsDone(*player) : 0;
+    if (Text* lap = LapText.get()) lap->text = LapLabel(std::min(done + 1, laps), laps);
     if (Text* time = TimeText.get()) time->text = LevelRecords::FormatTime(RaceStart::LevelTime());
-    if (Text* best = BestText.get()) best->text = best_;
+    Text* best = BestText.get();
+    if (!best) return;
+    if (laps == 1) {
+        best->text = best_;
+        return;
+    }
+    const RaceStart* start = RaceStart::Find();
+    const double go = start ? start->CountdownSeconds : 0.0f;
+    const auto lap = BestLap(go, places->playerCrossings());
+    best->text = "Best lap " + (lap ? LevelRecords::FormatTime(*lap) : std::string("-:--.-"));
 }
 
 } // namespace crumple

@@ -1,9 +1,11 @@
 #pragma once
-// A race's standing on screen while it runs: the player's place ("2/4"), the lap ("Lap 1/1"), the race
-// time from "go" and the level's best time so far.
+// A race's standing on screen while it runs: the player's place ("2/4"), the lap ("Lap 2/3"), the race
+// time from "go", and the best lap of this race (a race of one lap: the level's best time so far).
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace crumple {
 
@@ -20,7 +22,6 @@ public:
     Ref<Text> LapText;
     Ref<Text> TimeText;
     Ref<Text> BestText;
-    int Laps = 1; // laps of the race: a finish after one crossing of the goal
 
     static void Fields(FieldSet<RaceHUD>& f);
 
@@ -28,6 +29,9 @@ public:
     static std::string PlaceLabel(int place, int field);
     // "Lap 1/3".
     static std::string LapLabel(int lap, int laps);
+    // The shortest lap (s) of laps ending at `crossings` (s since the level loaded), the first timed from
+    // `start`; none before a lap is done.
+    static std::optional<float> BestLap(double start, const std::vector<double>& crossings);
 
     void Start() override;
     void Update() override;

@@ -72,7 +72,7 @@ int RaceStanding::PlayerPlace() const {
     for (const Entry& other : cars_) {
         const CarController* car = other.car.get();
         if (!car || car == player) continue;
-        const bool over = places && places->HasCrossed(*car);
+        const bool over = places && places->HasFinished(*car);
         if (over || other.covered > mine->covered) ++place;
     }
     return place;
