@@ -129,14 +129,22 @@ void Autopilot::Watch() {
 void Autopilot::Rescue(const char* why) {
     RaceAIControl* driver = driver_.get();
     CarController* car = car_.get();
-    const float at = driver->ProgressDistance() + RescueAhead;
-    const RoutePoint point = driver->Path()->GetRoutePoint(at);
-    const Vector3 forward =
-        point.Direction.sqrMagnitude() > 0.0f ? point.Direction : car->transform()->forward();
-    const Vector3 flat = Vector3(forward.x, 0.0f, forward.z);
-    const Quaternion heading =
-        Quaternion::LookRotation(flat.sqrMagnitude() > 0.0f ? flat : Vector3::forward());
-    const Vector3 position = point.Position + Vector3(0.0f, RescueLift, 0.0f);
+    // The first free spot along the route from a few metres ahead: never into or onto another car. With
+    // none free the rescue waits; the watch asks again at the next step.
+    float at = driver->ProgressDistance() + RescueAhead;
+    Quaternion heading;
+    Vector3 position;
+    bool free = false;
+    for (int tries = 0; tries < RescueTries && !free; ++tries, at += RescueStep) {
+        const RoutePoint point = driver->Path()->GetRoutePoint(at);
+        const Vector3 forward =
+            point.Direction.sqrMagnitude() > 0.0f ? point.Direction : car->transform()->forward();
+        const Vector3 flat = Vector3(forward.x, 0.0f, forward.z);
+        heading = Quaternion::LookRotation(flat.sqrMagnitude() > 0.0f ? flat : Vector3::forward());
+        free = car->FindFreeResetPose(point.Position, heading, RescueLift, position);
+    }
+    if (!free) return;
+    at -= RescueStep;
     if (Rigidbody* rb = car->RB()) {
         rb->SetVelocity(Vector3::zero());
         rb->SetAngularVelocity(Vector3::zero());

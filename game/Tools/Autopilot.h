@@ -42,6 +42,9 @@ public:
     // Where a rescued car is put: this far (m) ahead of its progress, this high above the route.
     static constexpr float RescueAhead = 6.0f;
     static constexpr float RescueLift = 0.5f;
+    // Route points tried for a free rescue spot, this far apart (m).
+    static constexpr int RescueTries = 5;
+    static constexpr float RescueStep = 8.0f;
     static constexpr const char* FallbackConfig = "AIConfigs/RaceAIConfig";
 
 private:
