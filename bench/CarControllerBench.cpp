@@ -7,6 +7,7 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/Autopilot.h"
 #include "game/Tools/DriveScript.h"
 #include "game/Tools/ScriptedCarControl.h"
 #include "game/Tools/ScriptedDriveSetup.h"
@@ -27,7 +28,7 @@ struct Sedan {
     Sedan() {
         engine.AddSystem(std::make_unique<PhysicsWorld>());
         SceneManager::Get().OpenNow("proving_ground");
-        car = ScriptedDriveSetup::FirstCar();
+        car = Autopilot::PlayerCar();
         std::string error;
         auto script = DriveScript::Parse(R"({"timeline": [{"t": 0, "Acceleration": 0.6},
             {"t": 4, "Horizontal": 0.3}, {"t": 5, "Horizontal": -0.3}, {"t": 6, "Horizontal": 0.3}]})",

@@ -52,6 +52,16 @@ bool EditJson(const std::string& label, nlohmann::json& j) {
     }
     return changed;
 }
+// The widest field name of a field's JSON form, nested records included (their names sit one indent in).
+float WidestLabel(const nlohmann::json& j, float indent) {
+    float widest = 0.0f;
+    if (!j.is_object()) return widest;
+    for (auto& [key, value] : j.items()) {
+        widest = std::max(widest, ImGui::CalcTextSize(key.c_str()).x + indent);
+        widest = std::max(widest, WidestLabel(value, indent + ImGui::GetTreeNodeToLabelSpacing()));
+    }
+    return widest;
+}
 } // namespace
 
 void DevOverlay::Series::Add(float v) {
@@ -147,7 +157,7 @@ void DevOverlay::DrawCar(CarController& car) {
 
 void DevOverlay::DrawTuning(CarController& car) {
     ImGui::SetNextWindowPos(ImVec2(440, 10), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(380, 500), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(460, 500), ImGuiCond_FirstUseEver);
     ImGui::Begin("Tuning");
     const TypeInfo* info = FieldRegistry::Instance().FindFor(car);
     if (!info) {
@@ -158,18 +168,21 @@ void DevOverlay::DrawTuning(CarController& car) {
     void* owner = info->componentAddress(&car);
     nlohmann::json fields;
     info->fields().Write(owner, fields);
+    // The value boxes leave room for the longest name, so no label is cut at the window's edge.
+    ImGui::PushItemWidth(-(WidestLabel(fields, 0.0f) + ImGui::GetStyle().ItemInnerSpacing.x));
     for (auto& [name, value] : fields.items()) {
         if (!EditJson(name, value)) continue;
         ReadContext ctx("developer overlay");
         info->fields().ReadField(owner, name, value, ctx);
     }
+    ImGui::PopItemWidth();
     ImGui::End();
 }
 
 void DevOverlay::DrawTimings() {
     if (!timer_) return;
     const StepTimer::Phases& p = timer_->last();
-    ImGui::SetNextWindowPos(ImVec2(830, 10), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(910, 10), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(300, 200), ImGuiCond_FirstUseEver);
     ImGui::Begin("Step timings (ms)");
     ImGui::Text("frame start      %7.3f", p.frameStart);

@@ -4,6 +4,7 @@
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/audio/WavWriter.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Application.h"
@@ -22,6 +23,7 @@
 #include "engine/scene/StepTimer.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UISystem.h"
+#include "game/Scripts/GamePlay/Race/RaceGhost.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Tools/AIRaceSetup.h"
 #include "game/Tools/Autopilot.h"
@@ -65,7 +67,23 @@ void GameApp::PrepareDemo() {
     if (!options_.scene) options_.scene = kDemoScene;
 }
 
+void GameApp::ClaimPlayersData() const {
+    // Only the player at the wheel of a window plays a run of their own; every other run may read the
+    // player's data but leaves it as it was, unless it was pointed at a data folder of its own.
+    const bool own = !options_.headless && !options_.demo && !options_.drive && !options_.input &&
+                     !options_.replay && !options_.autopilot && !options_.screenshot;
+    Application::SetPlayersOwnRun(own);
+    KeyValueStore& store =
+        KeyValueStore::OpenShared(KeyValueStore::DefaultPath(), own || KeyValueStore::DirectoryChosen());
+    if (!store.writable()) return;
+    // Saves of bindings and best runs killed half-way leave their temporary files; the saved ones are whole.
+    const std::filesystem::path data = KeyValueStore::DefaultDirectory();
+    OutputFile::ClearStaleTemporaries(data.string());
+    OutputFile::ClearStaleTemporaries((data / RaceGhost::kFolder).string());
+}
+
 int GameApp::Run() {
+    ClaimPlayersData();
     PrepareDemo();
     if (!PrepareReplay()) return 2;
     AssetDatabase assets(options_.assets.value_or("assets")); // outlives the engine and its scenes
@@ -76,7 +94,7 @@ int GameApp::Run() {
     if (!AddAudio(engine)) return 2;
     if (!OpenStartScene(engine)) return 1;
     if (!InstallScriptedSources(engine)) return 2;
-    if (CarController* car = ScriptedDriveSetup::FirstCar()) demoStart_ = car->transform()->position();
+    if (CarController* car = Autopilot::PlayerCar()) demoStart_ = car->transform()->position();
     int status = RunFrames(engine);
     if (!CloseOutputs()) status = status ? status : 1;
     if (recording_) recording_->Close();
@@ -199,8 +217,15 @@ void GameApp::PumpWindowEvents(Engine& engine) {
 }
 
 bool GameApp::OpenStartScene(Engine& engine) {
-    if (SceneManager::Get().OpenStartScene(options_.scene.value_or(kDefaultStartScene))) return true;
-    // Nothing in the build opens (reported above): the renderer's lit test scene keeps the game running.
+    const std::string scene = options_.scene.value_or(kDefaultStartScene);
+    if (SceneManager::Get().OpenStartScene(scene)) return true;
+    // A scene that was asked for (also by a replay or the demo) and did not load ends the run as failed.
+    if (options_.scene) {
+        Log::Error("The scene \"{0}\" that was asked for could not be loaded (reported above); the run ends",
+                   scene);
+        return false;
+    }
+    // The title screen does not open (reported above): the renderer's lit test scene keeps the game running.
     if (engine.activeScene().objects().empty()) TestScene::Build(engine.activeScene());
     return true;
 }
@@ -341,7 +366,7 @@ void GameApp::Finish(Engine& engine) {
     if (!options_.demo) return;
     std::printf("demo: ran %ld frames, %.2f s of game time on \"%s\"\n", engine.time().frameCount,
                 engine.time().time, engine.activeScene().name().c_str());
-    if (CarController* car = ScriptedDriveSetup::FirstCar()) {
+    if (CarController* car = Autopilot::PlayerCar()) {
         Vector3 end = car->transform()->position();
         std::printf("demo: %s drove %.0f m on the scripted drive %s, ending at %.0f km/h in gear %d\n",
                     car->name().c_str(), Vector3::Distance(demoStart_, end), options_.drive->c_str(),

@@ -40,7 +40,8 @@ private:
     bool WriteResults(Engine& engine); // --results; false when the file cannot be written
     void Finish(Engine& engine);       // screenshot, telemetry flush, demo summary
 
-    void PrepareDemo(); // fills in the demo's drive, telemetry and screenshot when --demo is set
+    void ClaimPlayersData() const; // whether this run is the player's own, and may write the player's data
+    void PrepareDemo();            // fills in the demo's drive, telemetry and screenshot when --demo is set
     bool
     PrepareReplay(); // --replay: reads the file, takes its scene and frame; false (status 2) when unusable
     bool AddRenderer(Engine& engine);

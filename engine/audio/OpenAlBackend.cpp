@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace crumple {
@@ -78,6 +79,9 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenDevice(std::string& error) {
 }
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenLoopback(Sink sink, std::string& error) {
+    // The loopback device plays nowhere. Without this, OpenAL's start-up probes every sound server, which
+    // starts one (PulseAudio) and has it make its folders under the player's home.
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         error = "this OpenAL has no loopback device (ALC_SOFT_loopback)";
         return nullptr;

@@ -1,5 +1,7 @@
 #include "engine/input/BindingOverrides.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
+#include "engine/core/StoredFile.h"
 #include "engine/scene/JsonFile.h"
 #include <cstdio>
 #include <filesystem>
@@ -22,12 +24,13 @@ bool BindingOverrides::IsPadButton(KeyCode key) {
 }
 
 BindingOverrides BindingOverrides::Load(const std::string& path) {
-    if (!std::filesystem::exists(path)) return {};
-    auto text = JsonFile::ReadText(path);
-    if (!text) {
-        Log::Error("{0}: cannot be read; the default bindings are used", path);
+    StoredFile::Result stored = StoredFile::Read(path, kMaxFileBytes);
+    if (stored.status == StoredFile::Status::Missing) return {}; // nothing remapped yet
+    if (stored.status == StoredFile::Status::Refused) {
+        Log::Error("{0}: cannot be read: it {1}; the default bindings are used", path, stored.problem);
         return {};
     }
+    const std::string* text = &stored.text;
     bool unusable = false;
     BindingOverrides o = Parse(*text, path, &unusable);
     if (unusable) {
@@ -110,23 +113,15 @@ bool BindingOverrides::Save(const std::string& path) const {
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << doc.dump(2) << "\n";
-        out.flush();
-        if (!out) {
-            Log::Error("{0}: the bindings could not be saved", path);
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
+    // Written beside the file and renamed over it, so a crash leaves the old bindings or the new ones.
+    OutputFile out;
+    std::string error;
+    if (out.Open(path, false, error)) {
+        out.Write(doc.dump(2) + "\n");
+        if (out.Close(error)) return true;
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        Log::Error("{0}: the bindings could not be saved", path);
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    Log::Error("{0}: the bindings could not be saved ({1})", path, error);
+    return false;
 }
 
 InputBindings BindingOverrides::ApplyTo(const InputBindings& defaults) const {

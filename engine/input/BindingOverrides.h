@@ -6,6 +6,7 @@
 // stand); a bad entry is reported with its JSON pointer and skipped, the rest still applies.
 #include "engine/input/InputBindings.h"
 #include "engine/input/KeyCode.h"
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -14,6 +15,8 @@ namespace crumple {
 class BindingOverrides {
 public:
     static constexpr const char* kFileName = "bindings.json";
+    // Every action's key and pad button take a few KB; a larger file is not one this game saved.
+    static constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
 
     struct AxisKeys {
         KeyCode negative = KeyCode::None;

@@ -30,6 +30,11 @@ InputSystem::InputSystem(InputOptions options) : options_(std::move(options)), s
     if (!options_.bindingsPath.empty()) LoadBindings(options_.bindingsPath);
 }
 
+void InputSystem::Rumble(float low, float high, float seconds) {
+    lastRumble_ = {low, high, seconds, lastRumble_.count + 1};
+    sdl_.Rumble(low, high, seconds);
+}
+
 bool InputSystem::LoadBindings(const std::string& path) {
     std::optional<InputBindings> bindings = InputBindings::Load(path);
     if (!bindings) return false;

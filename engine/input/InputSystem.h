@@ -54,6 +54,16 @@ public:
     InputDevices& devices() { return devices_; }
     bool mobile() const { return options_.mobile; }
 
+    // Game pad rumble: `low` and `high` are the strengths (0..1) of the pad's heavy and light motors; a new
+    // request replaces the running one. Headless and in tests no pad is open; the last request is kept so
+    // what was asked for can be checked.
+    struct RumbleRequest {
+        float low = 0.0f, high = 0.0f, seconds = 0.0f;
+        int count = 0; // requests so far
+    };
+    void Rumble(float low, float high, float seconds);
+    const RumbleRequest& lastRumble() const { return lastRumble_; }
+
     // The UI layer's hit test at a screen point; reads false until the UI installs one.
     void SetPointerOverUIHook(std::function<bool(Vector2)> hook) { pointerOverUI_ = std::move(hook); }
     bool IsPointerOverUIObject(Vector2 position) const { return pointerOverUI_ && pointerOverUI_(position); }
@@ -96,6 +106,7 @@ private:
     std::set<std::string, std::less<>> fixedButtonDown_, fixedButtonUp_;
     std::set<std::string, std::less<>> reportedUnknown_;
     std::function<bool(Vector2)> pointerOverUI_;
+    RumbleRequest lastRumble_;
 };
 
 } // namespace crumple

@@ -4,6 +4,7 @@
 #include "engine/input/InputDevices.h"
 #include "engine/input/KeyCode.h"
 #include <SDL2/SDL.h>
+#include <algorithm>
 
 namespace crumple {
 namespace {
@@ -81,6 +82,16 @@ void SdlInputBackend::OpenController(int deviceIndex) {
     controllers_[id].reset(controller);
     const char* name = SDL_GameControllerName(controller);
     Log::Info("Input: game pad connected: {0}", name ? name : "?");
+}
+
+void SdlInputBackend::Rumble(float low, float high, float seconds) {
+    auto motor = [](float strength) {
+        return static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f + 0.5f);
+    };
+    Uint32 ms = static_cast<Uint32>(std::clamp(seconds, 0.0f, 5.0f) * 1000.0f + 0.5f);
+    // A pad without motors says so and is left alone.
+    for (auto& [id, controller] : controllers_)
+        SDL_GameControllerRumble(controller.get(), motor(low), motor(high), ms);
 }
 
 void SdlInputBackend::SetScreenSize(int width, int height) {

@@ -27,6 +27,9 @@ public:
 
     void Handle(const SDL_Event& event, InputDevices& devices);
 
+    // Rumbles every open game pad: `low` and `high` are the strengths (0..1) of its two motors.
+    void Rumble(float low, float high, float seconds);
+
     // The window size in SDL window units; set from window events or by the window's owner.
     void SetScreenSize(int width, int height);
     Vector2 screenSize() const { return screen_; }

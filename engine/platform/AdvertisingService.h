@@ -18,6 +18,9 @@ public:
     // Safe to call again: later calls change nothing.
     virtual void Initialize() = 0;
     virtual bool IsInterstitialAvailable() const = 0;
+    // The frequency cap: at least this many real seconds of play from one interstitial shown to the next.
+    // A service without a cap of its own ignores it.
+    virtual void SetMinimumInterval(float seconds) {}
     // False (and nothing shown) when no interstitial is available. `closed` runs when it goes away.
     virtual bool ShowInterstitial(Callback closed = {}) = 0;
     // `closed` runs once the player has answered, or at once when the answer is already known.

@@ -9,6 +9,7 @@ namespace {
 struct State {
     int targetFrameRate = -1;
     bool focused = true;
+    bool playersOwnRun = false;
     DisplayMode mode;
     CursorLockMode cursor = CursorLockMode::None;
     Window* window = nullptr;
@@ -43,6 +44,14 @@ int Application::targetFrameRate() {
 
 void Application::SetTargetFrameRate(int fps) {
     S().targetFrameRate = fps > 0 ? fps : -1;
+}
+
+bool Application::IsPlayersOwnRun() {
+    return S().playersOwnRun;
+}
+
+void Application::SetPlayersOwnRun(bool own) {
+    S().playersOwnRun = own;
 }
 
 bool Application::isFocused() {

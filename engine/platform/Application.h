@@ -45,6 +45,13 @@ public:
     static void AttachWindow(Window* window, bool applyStored = false);
     static void StoreDisplayMode(const DisplayMode& mode);
     static void HandleSdlEvent(const SDL_Event& event);
+    // Whether this run is the player's own: at the wheel in a window, not scripted, replayed, on the
+    // autopilot or headless. Only such a run may leave results in the player's data (best runs, best times,
+    // marks such as "controls shown once"); game code asks before it writes them. False until the executable
+    // says so.
+    static bool IsPlayersOwnRun();
+    static void SetPlayersOwnRun(bool own);
+
     // Tests and headless runs: as if the window gained or lost the focus.
     static void SetFocused(bool focused);
 };

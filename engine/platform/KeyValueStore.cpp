@@ -1,5 +1,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
+#include "engine/core/StoredFile.h"
 #include "engine/scene/JsonFile.h"
 #include "engine/scene/JsonPlace.h"
 #include <cerrno>
@@ -47,20 +49,6 @@ std::string pointerTo(const char* section, const std::string& key) {
     return JsonPlace::Child(JsonPlace::Child("", section), key);
 }
 
-bool readAll(int fd, std::string& out, int& err) {
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            return false;
-        }
-        out.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 bool writeAll(int fd, const std::string& text, int& err) {
     size_t done = 0;
     while (done < text.size()) {
@@ -89,10 +77,6 @@ bool syncDirectory(const fs::path& dir, int& err) {
     return ok;
 }
 
-bool processAlive(long pid) {
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
-}
-
 std::unique_ptr<KeyValueStore>& sharedSlot() {
     static std::unique_ptr<KeyValueStore> shared;
     return shared;
@@ -100,8 +84,13 @@ std::unique_ptr<KeyValueStore>& sharedSlot() {
 
 } // namespace
 
-KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)) {
+KeyValueStore::KeyValueStore(std::filesystem::path file, bool writable)
+    : file_(std::move(file)), writable_(writable) {
     Load();
+}
+
+bool KeyValueStore::DirectoryChosen() {
+    return !envValue("CRUMPLE_DATA_DIR").empty();
 }
 
 fs::path KeyValueStore::DefaultDirectory() {
@@ -126,17 +115,18 @@ KeyValueStore& KeyValueStore::Shared() {
     return *slot;
 }
 
-KeyValueStore& KeyValueStore::OpenShared(std::filesystem::path file) {
+KeyValueStore& KeyValueStore::OpenShared(std::filesystem::path file, bool writable) {
     auto& slot = sharedSlot();
     if (slot)
-        slot->Reopen(std::move(file));
+        slot->Reopen(std::move(file), writable);
     else
-        slot = std::make_unique<KeyValueStore>(std::move(file));
+        slot = std::make_unique<KeyValueStore>(std::move(file), writable);
     return *slot;
 }
 
-void KeyValueStore::Reopen(std::filesystem::path file) {
+void KeyValueStore::Reopen(std::filesystem::path file, bool writable) {
     file_ = std::move(file);
+    writable_ = writable;
     Load();
 }
 
@@ -222,6 +212,7 @@ fs::path KeyValueStore::TempPath() const {
 }
 
 bool KeyValueStore::Save() {
+    if (!writable_) return true; // kept in memory for this run, as asked
     if (unreadable_) return Fail("the existing file could not be read, so it is left untouched");
     json root = json::object();
     for (const char* section : kSections)
@@ -279,30 +270,29 @@ void KeyValueStore::Load() {
     entries_.clear();
     dirty_ = false;
     unreadable_ = false;
-    RemoveStaleTempFiles();
+    if (writable_) RemoveStaleTempFiles();
 
-    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    StoredFile::Result stored = StoredFile::Read(file_.string(), kMaxFileBytes);
     // First run, or a data directory not made yet: nothing saved.
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return;
-    int err = errno;
-    std::string text;
-    bool read = fd >= 0 && readAll(fd, text, err);
-    if (fd >= 0) ::close(fd);
-    if (!read) {
-        // A regular file we cannot read is kept under a new name, like a damaged one, so the next start
-        // works again; anything else at that path (a folder) is not ours to move.
-        std::error_code ec;
-        if (fs::is_regular_file(file_, ec)) {
-            MoveAside(errorText(err));
-            unreadable_ = fs::exists(file_, ec);
+    if (stored.status == StoredFile::Status::Missing) return;
+    if (stored.status == StoredFile::Status::Refused) {
+        // A regular file we cannot use (unreadable, oversized) is kept under a new name, like a damaged
+        // one, so the next start works again; anything else at that path (a pipe, a device, a folder, a
+        // link to nothing) is not ours to move.
+        struct stat st {};
+        if (::lstat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            MoveAside("it " + stored.problem);
+            std::error_code ec;
+            unreadable_ = fs::exists(fs::symlink_status(file_, ec));
             return;
         }
         Log::Error(
-            "Key-value store \"{0}\" could not be read: {1}; using defaults and leaving the file untouched",
-            file_.string(), errorText(err));
+            "Key-value store \"{0}\" could not be read: it {1}; using defaults and leaving it untouched",
+            file_.string(), stored.problem);
         unreadable_ = true;
         return;
     }
+    const std::string& text = stored.text;
     std::string problem;
     if (!Parse(text, problem)) {
         entries_.clear();
@@ -372,6 +362,12 @@ bool KeyValueStore::Parse(const std::string& text, std::string& problem) {
 }
 
 void KeyValueStore::MoveAside(const std::string& problem) {
+    if (!writable_) {
+        Log::Error(
+            "Key-value store \"{0}\" is damaged ({1}); started from defaults and left the file as it is",
+            file_.string(), problem);
+        return;
+    }
     std::error_code ec;
     for (int n = 1; n < 100000; ++n) {
         fs::path aside = file_;
@@ -399,20 +395,7 @@ void KeyValueStore::RemoveStaleTempFiles() const {
     // A crash between writing the temp file and renaming it leaves that file behind; the saved file is
     // intact, so the leftover is only litter. Temp files of running processes are still being written.
     fs::path dir = file_.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string prefix = file_.filename().string() + ".tmp-";
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        std::string digits = name.substr(prefix.size());
-        if (digits.empty() || digits.size() > 9 ||
-            digits.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        if (processAlive(std::stol(digits))) continue;
-        std::error_code removeError;
-        fs::remove(it->path(), removeError);
-    }
+    OutputFile::ClearStaleTemporaries(dir.empty() ? "." : dir.string(), file_.filename().string(), ".tmp-");
 }
 
 } // namespace crumple

@@ -4,6 +4,7 @@
 // once and atomically (temp file, fsync, rename, fsync of the directory), so a crash never loses a value
 // that was saved nor leaves a half-written file. A damaged file is reported, moved aside and replaced by
 // defaults. Keys are plain data: they never become part of a path. Main thread only.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,20 +15,26 @@ namespace crumple {
 class KeyValueStore {
 public:
     static constexpr const char* kFileName = "prefs.json";
+    // A few hundred choices take a few KB; anything near this is not a file this store wrote.
+    static constexpr std::uintmax_t kMaxFileBytes = 256 * 1024;
 
-    // Opens the store kept in `file`; a missing file is an empty store.
-    explicit KeyValueStore(std::filesystem::path file);
+    // Opens the store kept in `file`; a missing file is an empty store. A store that is not `writable`
+    // keeps every change in memory and leaves the file and its folder exactly as they were (a damaged file
+    // is reported, not moved aside): runs that are not the player's own.
+    explicit KeyValueStore(std::filesystem::path file, bool writable = true);
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
     // $CRUMPLE_DATA_DIR, else $XDG_DATA_HOME/crumple, else ~/.local/share/crumple.
     static std::filesystem::path DefaultDirectory();
     static std::filesystem::path DefaultPath() { return DefaultDirectory() / kFileName; }
+    // True when $CRUMPLE_DATA_DIR names the folder: a run pointed away from the player's own data.
+    static bool DirectoryChosen();
 
     // The process-wide store, opened at the default path on first use. OpenShared switches it to
     // another file (tests, the app's start-up); the object stays the same, so references stay valid.
     static KeyValueStore& Shared();
-    static KeyValueStore& OpenShared(std::filesystem::path file);
+    static KeyValueStore& OpenShared(std::filesystem::path file, bool writable = true);
 
     // Getters return the default when the key is missing or holds another type.
     int GetInt(const std::string& key, int defaultValue = 0) const;
@@ -46,8 +53,10 @@ public:
     bool Save();
 
     // Switches to another file, dropping what is in memory.
-    void Reopen(std::filesystem::path file);
+    void Reopen(std::filesystem::path file, bool writable = true);
     const std::filesystem::path& path() const { return file_; }
+    // False: changes hold for this run only; nothing beside the store (bindings, logs) is written either.
+    bool writable() const { return writable_; }
 
 private:
     using Value = std::variant<int, float, std::string>;
@@ -63,6 +72,7 @@ private:
     std::filesystem::path file_;
     std::map<std::string, Value> entries_;
     bool dirty_ = false;
+    bool writable_ = true;
     // The file exists but could not be read: saving would overwrite values we never saw.
     bool unreadable_ = false;
 };

@@ -1,5 +1,6 @@
 #include "engine/platform/LocalAdvertisingService.h"
 #include "engine/core/Log.h"
+#include "engine/core/StoredFile.h"
 #include "engine/platform/AdvertisingOverlay.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Engine.h"
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace crumple {
@@ -23,21 +25,64 @@ std::string UtcStamp() {
     return text;
 }
 
+// Far more than a long session writes; past it the log moves to ads.log.1 (replacing the one before) and
+// starts again, so it never grows without limit.
+constexpr off_t kMaxLogBytes = 256 * 1024;
+
+std::string Reason(int err) {
+    return std::string("it cannot be opened (") + std::strerror(err) + ")";
+}
+
+// Opens the log for appending without blocking (a pipe with no reader fails at once) and only when it is
+// a regular file; -1 with `problem` set otherwise.
+int OpenLog(const std::filesystem::path& file, std::string& problem) {
+    struct stat st {};
+    // Creating through a link to nothing would make a file wherever it points.
+    if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(file.c_str(), &st) != 0) {
+        problem = "it is a link to nothing (its target is missing)";
+        return -1;
+    }
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        problem = "it is " + StoredFile::Kind(st.st_mode) + ", not a regular file";
+        return -1;
+    }
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        problem = errno == ENXIO ? "it is a pipe, not a regular file" : Reason(errno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::string kind = StoredFile::Kind(st.st_mode);
+        problem =
+            "it is " + (kind.empty() ? std::string("not a regular file") : kind + ", not a regular file");
+        ::close(fd);
+        return -1;
+    }
+    if (st.st_size < kMaxLogBytes) return fd;
+    ::close(fd);
+    std::filesystem::path old = file;
+    old += ".1";
+    if (::rename(file.c_str(), old.c_str()) != 0) {
+        problem = std::string("it is full and cannot be moved aside (") + std::strerror(errno) + ")";
+        return -1;
+    }
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) problem = Reason(errno);
+    return fd;
+}
+
 // One write with O_APPEND, so lines from earlier runs stay and a line is never split by another writer.
-bool AppendLine(const std::filesystem::path& file, const std::string& line, int& err) {
+bool AppendLine(const std::filesystem::path& file, const std::string& line, std::string& problem) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        err = errno;
-        return false;
-    }
+    int fd = OpenLog(file, problem);
+    if (fd < 0) return false;
     std::string text = line + "\n";
     ssize_t n;
     do {
         n = ::write(fd, text.data(), text.size());
     } while (n < 0 && errno == EINTR);
-    if (n < 0) err = errno;
+    if (n < 0) problem = std::string("it cannot be written (") + std::strerror(errno) + ")";
     ::close(fd);
     return n == static_cast<ssize_t>(text.size());
 }
@@ -73,12 +118,35 @@ void LocalAdvertisingService::Initialize() {
 }
 
 bool LocalAdvertisingService::IsInterstitialAvailable() const {
-    return initialized_ && !interstitial_ && Now() >= readyAt_;
+    return initialized_ && !interstitial_ && Now() >= readyAt_ && FrequencyCapAllows();
+}
+
+bool LocalAdvertisingService::FrequencyCapAllows() const {
+    if (!lastShownAt_) return true;
+    // The screen opened right after the one that had the last advert goes without; a screen kept open
+    // (a level's break timer) may have another once the interval has passed.
+    bool nextScreen = screen_ == lastAdvertScreen_ + 1;
+    return Now() - *lastShownAt_ >= options_.minimumIntervalSeconds && !nextScreen;
+}
+
+void LocalAdvertisingService::SetMinimumInterval(float seconds) {
+    if (!std::isfinite(seconds) || seconds < 0.0f) {
+        crumple::Log::Error("Advert interval {0} s is not a number of seconds >= 0; keeping {1} s", seconds,
+                            options_.minimumIntervalSeconds);
+        return;
+    }
+    options_.minimumIntervalSeconds = seconds;
+}
+
+void LocalAdvertisingService::OnSceneLoaded(Scene&) {
+    ++screen_;
 }
 
 bool LocalAdvertisingService::ShowInterstitial(Callback closed) {
     if (!IsInterstitialAvailable()) return false;
     interstitial_ = MakeInterstitial();
+    lastShownAt_ = interstitial_->shownAt;
+    lastAdvertScreen_ = screen_;
     interstitialClosed_ = std::move(closed);
     // The advert holds its own pause: a pause menu opened before or during it keeps the game paused after it.
     Engine* engine = Engine::TryCurrent();
@@ -181,11 +249,13 @@ std::string LocalAdvertisingService::SelectedAdvertiser() const {
 }
 
 void LocalAdvertisingService::Log(const std::string& line) {
-    int err = 0;
-    if (AppendLine(options_.logFile, UtcStamp() + " " + line, err) || logFailed_) return;
+    // The log sits beside the preferences and is kept as they are: a run that leaves them untouched adds
+    // nothing to it either.
+    if (!store().writable()) return;
+    std::string problem = "it cannot be written";
+    if (AppendLine(options_.logFile, UtcStamp() + " " + line, problem) || logFailed_) return;
     logFailed_ = true; // once per run: the game goes on without its advert log
-    crumple::Log::Error("Advertising log {0} cannot be written: {1}", options_.logFile.string(),
-                        std::strerror(err));
+    crumple::Log::Error("Advertising log {0} cannot be written: {1}", options_.logFile.string(), problem);
 }
 
 } // namespace crumple

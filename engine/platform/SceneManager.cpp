@@ -149,11 +149,8 @@ bool SceneManager::OpenNow(const std::string& name) {
 
 bool SceneManager::OpenStartScene(const std::string& spec) {
     int index = 0;
-    bool opened = ParseIndex(spec, index) ? OpenNow(index) : OpenNow(spec);
-    if (opened) return true;
-    if (ParseIndex(spec, index) && index == 0) return false;
-    Log::Error("Falling back to the first scene of the build");
-    return OpenNow(0);
+    // No other scene in its place: a run that asked for this one would report what it never ran.
+    return ParseIndex(spec, index) ? OpenNow(index) : OpenNow(spec);
 }
 
 bool SceneManager::Request(int buildIndex) {

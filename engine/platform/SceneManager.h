@@ -32,7 +32,7 @@ public:
     // Replaces the active scene now; false, with the active scene kept, when it cannot be read.
     bool OpenNow(int buildIndex);
     bool OpenNow(const std::string& name);
-    // "N" or "NAME" as given on the command line; falls back to build index 0 when that scene fails.
+    // "N" or "NAME" as given on the command line; false (reported) when that scene cannot be loaded.
     bool OpenStartScene(const std::string& spec);
 
     // Reads a scene (not live) without switching to it; null when it cannot be read at all.

@@ -16,6 +16,8 @@ BindingOverrides UserBindings::ApplySaved(InputSystem& input) {
 
 bool UserBindings::Apply(InputSystem& input, const BindingOverrides& overrides) {
     input.SetBindings(overrides.ApplyTo(input.fileBindings()));
+    // A run that keeps the player's data as it was holds the new keys for this run only.
+    if (!KeyValueStore::Shared().writable()) return true;
     return overrides.Save(Path());
 }
 

@@ -1,5 +1,6 @@
 #include "engine/scene/JsonFile.h"
 #include "engine/core/FloatTraps.h"
+#include "engine/core/StoredFile.h"
 #include "engine/scene/JsonPlace.h"
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,7 @@ using nlohmann::json;
 // Authored files are shallow; a limit keeps a hostile file from exhausting the stack of whatever walks the
 // document afterwards.
 constexpr std::size_t kMaxDepth = 256;
-// The largest authored file we read whole (a dense terrain's heights are a few MB).
 constexpr int kNumberOverflow = 406; // nlohmann's out_of_range id for a number too large for a double
-constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 
 // Builds the document like the library's own parser, but keeps the place of the first fault instead of
 // throwing: the library reports number overflow without a position when it throws.
@@ -66,16 +65,16 @@ private:
 } // namespace
 
 std::optional<std::string> JsonFile::ReadText(const std::string& path) {
-    // A FIFO or device would block or never end; authored files are regular and small.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > kMaxFileBytes)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+    std::string problem;
+    return ReadText(path, problem);
+}
+
+std::optional<std::string> JsonFile::ReadText(const std::string& path, std::string& problem,
+                                              std::uintmax_t maxBytes) {
+    StoredFile::Result r = StoredFile::Read(path, maxBytes);
+    if (r.status == StoredFile::Status::Read) return std::move(r.text);
+    problem = r.status == StoredFile::Status::Missing ? "is missing" : r.problem;
+    return std::nullopt;
 }
 
 std::string JsonError::ToString() const {
@@ -113,9 +112,10 @@ std::optional<nlohmann::json> JsonFile::Parse(std::string_view text, JsonError& 
 }
 
 std::optional<nlohmann::json> JsonFile::Read(const std::string& path, std::string& error) {
-    std::optional<std::string> text = ReadText(path);
+    std::string problem;
+    std::optional<std::string> text = ReadText(path, problem);
     if (!text) {
-        error = "cannot be read";
+        error = "cannot be read: it " + problem;
         return std::nullopt;
     }
     return Parse(*text, error);

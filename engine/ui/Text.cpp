@@ -60,13 +60,13 @@ std::vector<Text::Line> Text::BreakLines(UIFont& f, const std::vector<uint32_t>&
             lastSpace = i;
             widthAtSpace = width;
         }
-        if (maxWidth > 0 && width + adv > maxWidth && i > line.begin && c != ' ') {
-            // Break at the last space of the line when there is one, else inside the word.
-            size_t breakAt = lastSpace != SIZE_MAX ? lastSpace : i;
-            line.end = breakAt;
-            line.width = lastSpace != SIZE_MAX ? widthAtSpace : width;
+        // Lines break at spaces only: a word never splits (a word wider than the box is shrunk to fit by
+        // FittedSize, or, at the smallest size, runs past the edge whole).
+        if (maxWidth > 0 && width + adv > maxWidth && i > line.begin && c != ' ' && lastSpace != SIZE_MAX) {
+            line.end = lastSpace;
+            line.width = widthAtSpace;
             lines.push_back(line);
-            size_t next = lastSpace != SIZE_MAX ? lastSpace + 1 : i;
+            size_t next = lastSpace + 1;
             line = {next, next, 0};
             width = 0;
             for (size_t k = next; k < i; ++k)
@@ -82,23 +82,23 @@ std::vector<Text::Line> Text::BreakLines(UIFont& f, const std::vector<uint32_t>&
     return lines;
 }
 
+// Every text fits its box: when its lines at `fontSize` are wider or taller than the rectangle, the size
+// shrinks a tenth at a time (down to `minFontSize`, or `fontSize` when that is smaller) until they fit.
 float Text::FittedSize(UIFont& f, const std::vector<uint32_t>& cps, const Rect& rect, float ppu) {
     static constexpr float kStep = 0.9f; // each try is a tenth smaller
+    float floor = std::min(minFontSize, fontSize);
     float size = fontSize;
-    while (bestFit && size > minFontSize) {
+    while (size > floor) {
         int px = UIFont::QuantiseSize(size * ppu);
         float s = size / px;
-        float word = 0, widest = 0;
-        for (size_t i = 0; i < cps.size(); ++i) {
-            bool gap = cps[i] == ' ' || cps[i] == '\n';
-            word = gap ? 0 : word + f.glyph(cps[i], px).advance * s;
-            widest = std::max(widest, word);
-        }
-        size_t lines = BreakLines(f, cps, px, wrap ? rect.width / s : 0.0f).size();
+        std::vector<Line> lines = BreakLines(f, cps, px, wrap ? rect.width / s : 0.0f);
+        float widest = 0;
+        for (const Line& line : lines)
+            widest = std::max(widest, line.width * s);
         UIFont::Metrics m = f.metrics(px);
-        float height = ((m.ascent - m.descent) + m.lineHeight() * lineSpacing * (lines - 1)) * s;
+        float height = ((m.ascent - m.descent) + m.lineHeight() * lineSpacing * (lines.size() - 1)) * s;
         if (widest <= rect.width && height <= rect.height) break;
-        size = std::max(minFontSize, size * kStep);
+        size = std::max(floor, size * kStep);
     }
     return size;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A UTF-8 text in its rectangle: one of nine alignments, a size in canvas units, a colour and an optional
-// outline, wrapped at word breaks to the rectangle's width. Glyphs come from the UI atlas at the pixel
+// outline, wrapped at spaces to the rectangle's width (a word is never split) and shrunk, when it is larger
+// than its rectangle, until it fits (down to `minFontSize`). Glyphs come from the UI atlas at the pixel
 // size the text shows on screen. A font that cannot be found is logged with its path; the text then
 // draws nothing.
 #include "engine/ui/Graphic.h"
@@ -35,9 +36,8 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
     float lineSpacing = 1.0f;
-    bool bestFit =
-        false; // shrink (down to minFontSize) until every word fits the width and all lines the height
-    float minFontSize = 10.0f;
+    bool bestFit = false;                // kept for authored files: every text is shrunk to fit its box now
+    float minFontSize = 10.0f;           // the smallest a text shrinks to
     Color outlineColor = Color::clear(); // drawn when its alpha is above 0
     float outlineWidth = 2.0f;           // canvas units
 

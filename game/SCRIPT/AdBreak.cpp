@@ -1,5 +1,6 @@
 #include "game/SCRIPT/AdBreak.h"
 #include "engine/platform/AdvertisingService.h"
+#include "game/Scripts/Utils/B.h"
 
 namespace crumple {
 
@@ -10,7 +11,9 @@ bool AdBreak::Run() {
 }
 
 void AdBreak::InitializeAds() {
-    AdvertisingService::Get().Initialize();
+    AdvertisingService& ads = AdvertisingService::Get();
+    ads.SetMinimumInterval(B::GameSettings().AdIntervalSeconds);
+    ads.Initialize();
 }
 
 } // namespace crumple

@@ -1,6 +1,7 @@
 #pragma once
-// A level with a goal: the racing panel when the player reaches the goal volume; restart (always the first
-// Crash level) and back to the map.
+// A level with a goal: the racing panel when the player reaches the goal volume (in a race of several laps,
+// on the last); restart the level, the
+// next level, the level's own list and the map.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
 #include "engine/ui/UIMessageTarget.h"
@@ -13,8 +14,6 @@ public:
     // Its buttons' calls, by handler name.
     bool OnUIMessage(const std::string& method, const std::string& argument) override;
 
-    static constexpr int RestartScene = 6;
-
     Ref<GameObject> RacingPanel; // authored
 
     static void Fields(FieldSet<AdButtons>& f) { f.Add("RacingPanel", &AdButtons::RacingPanel); }
@@ -22,6 +21,8 @@ public:
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
     void RestartButton();
+    void NextButton();
+    void LevelButton();
     void MapButton();
 };
 

@@ -1,5 +1,7 @@
 #include "game/SCRIPT/FlowPanel.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/LoadingScreen.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/AssetDatabase.h"
@@ -7,6 +9,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
+#include "game/SCRIPT/LevelCatalog.h"
+#include "game/Scripts/GamePlay/GameController.h"
+#include "game/Scripts/GamePlay/VehicleComponents/VehicleController.h"
 
 namespace crumple {
 namespace {
@@ -58,6 +63,36 @@ void FlowPanel::Reload() {
         Open(active);
     else
         SceneManager::ReloadActiveScene();
+}
+
+void FlowPanel::OpenNext() {
+    int next = ActiveBuildIndex() + 1;
+    if (next < SceneManager::sceneCountInBuildSettings())
+        Open(next);
+    else
+        OpenLevelList();
+}
+
+void FlowPanel::OpenLevelList() {
+    SceneManager::LoadScene(LevelCatalog::LevelListOf(ActiveBuildIndex()));
+}
+
+void FlowPanel::OpenMap() {
+    SceneManager::LoadScene(LevelCatalog::MapScene);
+}
+
+void FlowPanel::EndLevel() {
+    if (GameController* game = GameController::Instance()) game->EndLevel();
+}
+
+bool FlowPanel::ForThePlayer(const Collider* by) {
+    if (!by) return false;
+    if (by->CompareTag("Player")) return true;
+    // A car's colliders may sit on child objects: the vehicle is on the body's object or above it.
+    Rigidbody* body = by->attachedRigidbody();
+    const Component* from = body ? static_cast<const Component*>(body) : by;
+    const VehicleController* vehicle = from->GetComponentInParent<VehicleController>(true);
+    return vehicle && vehicle->IsPlayerVehicle();
 }
 
 int FlowPanel::ActiveBuildIndex() {

@@ -6,6 +6,7 @@
 
 namespace crumple {
 
+class Collider;
 class Component;
 class GameObject;
 
@@ -23,6 +24,17 @@ public:
     static void Open(int buildIndex);
     // Loads the active scene again (the loading screen too when it is a level).
     static void Reload();
+    // The level after the active one; from the last level of the build, that level's list.
+    static void OpenNext();
+    // The level list of the active level's own mode (the map outside a level).
+    static void OpenLevelList();
+    static void OpenMap();
+
+    // The level is won or lost: the player's car stops under the panel.
+    static void EndLevel();
+
+    // The collider is the player's: tagged "Player" or part of the car the player drives.
+    static bool ForThePlayer(const Collider* by);
 };
 
 } // namespace crumple

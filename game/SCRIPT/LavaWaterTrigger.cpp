@@ -1,6 +1,5 @@
 #include "game/SCRIPT/LavaWaterTrigger.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/SceneManager.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "game/SCRIPT/AdBreak.h"
@@ -17,6 +16,8 @@ bool LavaWaterTrigger::OnUIMessage(const std::string& method, const std::string&
                                               {
                                                   {"Reklam", &LavaWaterTrigger::Reklam},
                                                   {"Restart", &LavaWaterTrigger::Restart},
+                                                  {"LevelButton", &LavaWaterTrigger::LevelButton},
+                                                  {"MapButton", &LavaWaterTrigger::MapButton},
                                               });
 }
 
@@ -33,12 +34,21 @@ void LavaWaterTrigger::Reklam() {
 
 void LavaWaterTrigger::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("Player")) return;
+    FlowPanel::EndLevel();
     if (FlowPanel::Show(deadPanel, *this, "deadPanel"))
         LevelResults::PanelShown(LevelPanel::Death, *deadPanel, &other);
 }
 
 void LavaWaterTrigger::Restart() {
     FlowPanel::Reload();
+}
+
+void LavaWaterTrigger::LevelButton() {
+    FlowPanel::OpenLevelList();
+}
+
+void LavaWaterTrigger::MapButton() {
+    FlowPanel::OpenMap();
 }
 
 } // namespace crumple

@@ -1,6 +1,6 @@
 #pragma once
 // Lava or water in a level: the death panel when the player falls in; restart reloads the level (no
-// advert). An interstitial break 1 s after the level opens.
+// advert); or go to the level's own list or the map. An interstitial break 1 s after the level opens.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
 #include "engine/ui/UIMessageTarget.h"
@@ -23,6 +23,8 @@ public:
     void Reklam();
     void OnTriggerEnter(Collider& other) override;
     void Restart();
+    void LevelButton();
+    void MapButton();
 };
 
 } // namespace crumple

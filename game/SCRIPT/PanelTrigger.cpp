@@ -1,6 +1,5 @@
 #include "game/SCRIPT/PanelTrigger.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/SceneManager.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "game/SCRIPT/FlowPanel.h"
@@ -17,27 +16,30 @@ bool PanelTrigger::OnUIMessage(const std::string& method, const std::string&) {
                                               {"NextButton", &PanelTrigger::NextButton},
                                               {"LevelButton", &PanelTrigger::LevelButton},
                                               {"RestartButton", &PanelTrigger::RestartButton},
+                                              {"MapButton", &PanelTrigger::MapButton},
                                           });
 }
 
 void PanelTrigger::OnTriggerEnter(Collider& other) {
+    if (!FlowPanel::ForThePlayer(&other)) return;
+    FlowPanel::EndLevel();
     if (FlowPanel::Show(Panel, *this, "Panel")) LevelResults::PanelShown(LevelPanel::Finish, *Panel, &other);
 }
 
 void PanelTrigger::NextButton() {
-    int next = FlowPanel::ActiveBuildIndex() + 1;
-    if (next < SceneManager::sceneCountInBuildSettings())
-        FlowPanel::Open(next);
-    else
-        SceneManager::LoadScene(LevelListScene);
+    FlowPanel::OpenNext();
 }
 
 void PanelTrigger::LevelButton() {
-    SceneManager::LoadScene(LevelListScene);
+    FlowPanel::OpenLevelList();
 }
 
 void PanelTrigger::RestartButton() {
     FlowPanel::Reload();
+}
+
+void PanelTrigger::MapButton() {
+    FlowPanel::OpenMap();
 }
 
 } // namespace crumple

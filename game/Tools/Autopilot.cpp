@@ -109,6 +109,8 @@ void Autopilot::Watch() {
         finishedReported_ = true;
         return;
     }
+    // A car stopped under the end panel is meant to stand still: no rescue.
+    if (GameController* game = GameController::Instance(); game && game->LevelEnded()) return;
     if (driver->ProgressDistance() - watchProgress_ >= StallProgress) {
         watchProgress_ = driver->ProgressDistance();
         watchSince_ = now;

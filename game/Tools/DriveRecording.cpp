@@ -124,9 +124,10 @@ std::string DriveRecording::FormatStep(const DriveRecordingStep& s) {
 }
 
 std::optional<DriveRecording> DriveRecording::Load(const std::string& path, std::string& error) {
-    std::optional<std::string> text = JsonFile::ReadText(path);
+    std::string problem;
+    std::optional<std::string> text = JsonFile::ReadText(path, problem);
     if (!text) {
-        error = path + ": cannot be read";
+        error = path + ": cannot be read: it " + problem;
         return std::nullopt;
     }
     return Parse(*text, path, error);

@@ -3,6 +3,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Time.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/Autopilot.h"
 #include "game/Tools/DriveRecorder.h"
 #include "game/Tools/ReplayCarControl.h"
 #include "game/Tools/ScriptedDriveSetup.h"
@@ -24,7 +25,7 @@ bool DriveRecordingSetup::Install(std::optional<DriveRecording> replay,
                                   const std::optional<std::string>& recordPath,
                                   std::optional<double> fixedFrame, std::string& error) {
     if (!replay && !recordPath) return true;
-    CarController* car = ScriptedDriveSetup::FirstCar();
+    CarController* car = Autopilot::PlayerCar();
     if (!car) {
         error = std::string(replay ? "--replay" : "--record") + ": the scene has no car";
         return false;

@@ -1,5 +1,5 @@
 #pragma once
-// `--record FILE` and `--replay FILE` on the scene's first car (the player's).
+// `--record FILE` and `--replay FILE` on the player's car (Autopilot::PlayerCar()).
 #include "game/Tools/DriveRecording.h"
 #include <optional>
 #include <string>
@@ -13,7 +13,7 @@ public:
     static bool PrepareReplay(const std::string& path, std::optional<std::string>& scene,
                               std::optional<double>& fixedFrame, DriveRecording& recording,
                               std::string& error);
-    // Puts the replay (when given) in charge of the first car and starts the recorder (when asked).
+    // Puts the replay (when given) in charge of the player's car and starts the recorder (when asked).
     static bool Install(std::optional<DriveRecording> replay, const std::optional<std::string>& recordPath,
                         std::optional<double> fixedFrame, std::string& error);
     // Ends every recording; false with `error` when one could not be written.

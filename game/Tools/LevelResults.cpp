@@ -2,6 +2,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
+#include "game/SCRIPT/FlowPanel.h"
 #include "game/Scripts/GamePlay/Damage/DamageableObject.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include <cerrno>
@@ -85,20 +86,13 @@ void LevelResults::Record(LevelPanel panel, const GameObject& panelObject, const
     SceneResult& result = scenes_.back();
     result.panels.push_back(PanelName(panel));
     if (result.outcome != "running") return; // the first outcome of a scene stands
-    bool finishing = (panel == LevelPanel::Finish || panel == LevelPanel::Racing) && ForThePlayer(by);
+    bool finishing =
+        (panel == LevelPanel::Finish || panel == LevelPanel::Racing) && FlowPanel::ForThePlayer(by);
     if (!finishing && panel != LevelPanel::Death) return;
     result.outcome = finishing ? "finished" : "dead";
     result.trigger = TriggerName(by);
     result.panel = panelObject.name;
     result.outcomeAt = GameTime();
-}
-
-// A finish panel counts when the player's car (or anything tagged "Player") crossed the line.
-bool LevelResults::ForThePlayer(const Collider* by) {
-    if (!by) return false;
-    if (by->CompareTag("Player")) return true;
-    VehicleController* vehicle = VehicleOf(by);
-    return vehicle && vehicle->IsPlayerVehicle();
 }
 
 std::string LevelResults::TriggerName(const Collider* by) {

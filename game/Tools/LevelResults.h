@@ -56,13 +56,13 @@ public:
     bool Write(const std::string& path, std::string& error);
 
     static const char* PanelName(LevelPanel panel);
+    // The player's car's health and damage figures now, when there is a player's car.
+    static std::optional<CarFigures> PlayerCar();
 
 private:
     static LevelResults* Running();
     void Record(LevelPanel panel, const GameObject& panelObject, const Collider* by);
-    static bool ForThePlayer(const Collider* by);
     static std::string TriggerName(const Collider* by);
-    static std::optional<CarFigures> PlayerCar();
     void Close(SceneResult& result);
 
     std::vector<SceneResult> scenes_;

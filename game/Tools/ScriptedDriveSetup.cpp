@@ -2,15 +2,12 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/Autopilot.h"
 #include "game/Tools/CarTelemetry.h"
 #include "game/Tools/DriveScript.h"
 #include "game/Tools/ScriptedCarControl.h"
 
 namespace crumple {
-
-CarController* ScriptedDriveSetup::FirstCar() {
-    return FindObjectOfType<CarController>();
-}
 
 bool ScriptedDriveSetup::Install(const std::optional<std::string>& drivePath,
                                  const std::optional<std::string>& telemetryPath, std::string& error) {
@@ -21,7 +18,7 @@ bool ScriptedDriveSetup::Install(const std::optional<std::string>& drivePath,
         script = DriveScript::Load(*drivePath, error);
         if (!script) return false;
     }
-    CarController* car = FirstCar();
+    CarController* car = Autopilot::PlayerCar();
     if (!car) {
         error = std::string(drivePath ? "--drive" : "--telemetry") + ": the scene has no car to drive";
         return false;

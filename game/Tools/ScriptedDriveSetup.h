@@ -1,6 +1,6 @@
 #pragma once
-// Headless driving: installs a --drive timeline as the control source of the scene's first car and a
-// --telemetry recorder on it.
+// Headless driving: installs a --drive timeline as the control source of the player's car and a
+// --telemetry recorder on it (the car Autopilot::PlayerCar() names, never merely the scene's first).
 #include <optional>
 #include <string>
 
@@ -10,11 +10,8 @@ class CarController;
 
 class ScriptedDriveSetup {
 public:
-    // The first car of the active scene (then of the objects kept across loads), or none.
-    static CarController* FirstCar();
-
-    // Does what the options ask on FirstCar(). On failure returns false with `error` naming the file and
-    // the place (a malformed drive file, an unwritable telemetry file, a scene without a car).
+    // Does what the options ask on the player's car. On failure returns false with `error` naming the file
+    // and the place (a malformed drive file, an unwritable telemetry file, a scene without a car).
     static bool Install(const std::optional<std::string>& drivePath,
                         const std::optional<std::string>& telemetryPath, std::string& error);
 };

@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include "game/Tools/Autopilot.h"
 #include "game/Tools/CarTelemetry.h"
 #include "game/Tools/ScriptedCarControl.h"
 #include "game/Tools/ScriptedDriveSetup.h"
@@ -11,7 +12,7 @@ namespace crumple {
 bool ScriptedSession::Install(std::string& error) {
     if (!ScriptedDriveSetup::Install(drivePath_, telemetryPath_, error)) return false;
     if (drivePath_) script_ = DriveScript::Load(*drivePath_, error); // read once more for the restarts
-    if (CarController* car = ScriptedDriveSetup::FirstCar())
+    if (CarController* car = Autopilot::PlayerCar())
         if (auto* recorder = car->GetComponent<CarTelemetry>()) telemetry_ = recorder->file();
     installed_ = true;
     return true;
@@ -20,11 +21,11 @@ bool ScriptedSession::Install(std::string& error) {
 void ScriptedSession::OnSceneLoaded(Scene&) {
     if (!installed_ || (!script_ && !telemetry_)) return;
     ++restarts_;
-    InstallOnFirstCar();
+    InstallOnPlayersCar();
 }
 
-void ScriptedSession::InstallOnFirstCar() {
-    CarController* car = ScriptedDriveSetup::FirstCar();
+void ScriptedSession::InstallOnPlayersCar() {
+    CarController* car = Autopilot::PlayerCar();
     if (!car) {
         Log::Error("The scene loaded after restart {0} has no car: the drive and the telemetry wait for the "
                    "next one",

@@ -1,8 +1,8 @@
 #pragma once
-// The --drive / --telemetry session of one game run. It installs them on the first car of the start scene
-// and again on the first car of every scene loaded after it (a restart with F3, or the restart button), so
-// a restart keeps the telemetry going: one file, rows of every run, the `restart` column counting the
-// reloads before each row. The drive timeline starts over with the scene.
+// The --drive / --telemetry session of one game run. It installs them on the player's car of the start
+// scene and again on the player's car of every scene loaded after it (a restart with F3, or the restart
+// button), so a restart keeps the telemetry going: one file, rows of every run, the `restart` column counting
+// the reloads before each row. The drive timeline starts over with the scene.
 #include "engine/core/OutputFile.h"
 #include "engine/scene/EngineSystem.h"
 #include "game/Tools/DriveScript.h"
@@ -23,7 +23,7 @@ public:
     int restarts() const { return restarts_; }
 
 private:
-    void InstallOnFirstCar();
+    void InstallOnPlayersCar();
 
     std::optional<std::string> drivePath_, telemetryPath_;
     std::optional<DriveScript> script_;

@@ -88,5 +88,27 @@ for expected in "ball.json\" could not be loaded: /segments must be a whole numb
   fi
 done
 
+# A scene that was asked for and cannot be loaded fails the run in every mode; none opens another instead.
+cp -r assets "$out/broken"
+printf '{"objects": [' >"$out/broken/scenes/Crash1.json"
+printf '[]' >"$out/broken/scenes/proving_ground.json"
+scenes="--assets $out/broken --fixed-frame 0.02 --frames 5"
+while IFS='|' read -r args; do
+  [ -z "$args" ] && continue
+  actual=$(eval timeout 60 "\"$crumple\"" $scenes $args 2>&1 >/dev/null)
+  code=$?
+  if [ "$code" != 1 ] || [[ "$actual" != *"that was asked for could not be loaded"* ]] ||
+    [[ "$actual" == *"MainScene"* ]]; then
+    echo "FAILED: a scene that cannot load, crumple $args exited $code: $(echo "$actual" | tail -2)"
+    failures=$((failures + 1))
+  fi
+done <<CASES
+--headless --scene Crash1
+--headless --scene 6
+--scene Crash1
+--headless --scene proving_ground --autopilot
+--headless --scene proving_ground --drive $drive --telemetry $out/broken.csv
+CASES
+
 [ "$failures" = 0 ] && echo "all bad-input runs behaved"
 exit "$failures"

@@ -62,3 +62,24 @@ endif()
 if(NOT "${errors}${output}" MATCHES "tests/fixtures/drive/malformed.json: /timeline/1/Horizontal: ")
   message(FATAL_ERROR "the error does not name the file and the place: ${errors}${output}")
 endif()
+
+# In a level with rivals placed before the player's car, the drive, the recording and the telemetry are the
+# player's: the log, the record's header and the telemetry's start on the player's grid slot say so.
+execute_process(
+  COMMAND ${CRUMPLE} --headless --scene Race1 --drive tests/fixtures/drive/launch_and_brake.json
+          --seconds 1 --fixed-frame 0.02 --telemetry ${OUT}/race.csv --record ${OUT}/race.jsonl
+  WORKING_DIRECTORY ${SOURCE}
+  RESULT_VARIABLE status
+  ERROR_VARIABLE err)
+file(STRINGS ${OUT}/race.jsonl header LIMIT_COUNT 1)
+string(JSON car GET "${header}" car)
+file(STRINGS ${OUT}/race.csv rows LIMIT_COUNT 2)
+list(GET rows 1 first)
+string(REPLACE "," ";" cells "${first}")
+list(GET cells 1 x)
+list(GET cells 3 z)
+if(NOT status EQUAL 0 OR NOT err MATCHES "\\[Sedan\\] driven by" OR NOT car STREQUAL "Sedan"
+   OR NOT x MATCHES "^4\\.4|^4\\.5" OR NOT z MATCHES "^1[12]\\.")
+  message(FATAL_ERROR "Race1: the scripted run did not act on the player's car (status ${status}, record car "
+                      "${car}, telemetry starts at ${x},${z})\n${err}")
+endif()

@@ -17,6 +17,7 @@
 #include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Light/CarLighting.h"
+#include "game/Tools/Autopilot.h"
 #include "game/Tools/DirectCarControl.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include <filesystem>
@@ -85,7 +86,7 @@ protected:
         engine.AddSystem(std::make_unique<PhysicsWorld>());
         engine.AddSystem(std::make_unique<RenderSystem>(std::move(gl)));
         EXPECT_TRUE(SceneManager::Get().OpenNow(scene)) << scene;
-        car = ScriptedDriveSetup::FirstCar();
+        car = Autopilot::PlayerCar();
         if (!car) {
             ADD_FAILURE() << scene << " has no car";
             return true;

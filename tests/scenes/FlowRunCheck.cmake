@@ -14,7 +14,8 @@ set(ENV{ALSOFT_DRIVERS} null)
 set(runs
   "crash_mouse|24|-|MainScene:running,Map:running,CrashLevels:running,Crash1:finished,Crash2:running"
   "pursuit_keyboard|31|-|MainScene:running,Map:running,PursuitLevels:running,Map:running,PursuitLevels:running,Pursuit1:finished,Pursuit2:running"
-  "race_pad|26|-|MainScene:running,Map:running,RaceLevels:running,Race1:finished,Map:running"
+  # The racing panel has the focus on Next; one step right is Levels, the Race list.
+  "race_pad|26|-|MainScene:running,Map:running,RaceLevels:running,Race1:finished,RaceLevels:running"
   "ramp_touch|26|--mobile|MainScene:running,Map:running,RampLevels:running,Ramp1:finished,RampLevels:running,Map:running")
 
 foreach(run IN LISTS runs)

@@ -18,6 +18,7 @@
 #include "game/Scripts/UI/CarStateUI.h"
 #include "game/Scripts/UI/Mobile/MobileUI.h"
 #include "game/Scripts/Utils/Exts/MathExtentions.h"
+#include "tests/scenes/ScreenShape.h"
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -29,11 +30,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct Shape {
-    const char* name;
-    int width, height;
-    bool mobile;
-};
+using Shape = ScreenShape;
 const Shape kShapes[] = {
     {"phone", 2340, 1080, true}, {"tablet", 1024, 768, true}, {"desktop", 1920, 1080, false}};
 

@@ -7,10 +7,12 @@ file(MAKE_DIRECTORY ${OUT}/data)
 set(ENV{CRUMPLE_DATA_DIR} ${OUT}/data)
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{ALSOFT_DRIVERS} null)
-# In a pursuit every car is recorded, to show the police gave chase.
+# In a pursuit every car is recorded, to show the police gave chase; the drag race's run seeds a ghost.
 set(extra "")
 if(LEVEL MATCHES "^Pursuit")
   set(extra --telemetry-all ${OUT}/cars)
+elseif(LEVEL STREQUAL "Race1")
+  set(extra --record ${OUT}/run.jsonl)
 endif()
 execute_process(
   COMMAND ${CRUMPLE} --headless --scene ${LEVEL} --autopilot --seconds ${BUDGET} --fixed-frame 0.02
@@ -36,22 +38,26 @@ if(LEVEL MATCHES "^Race")
     message(FATAL_ERROR "${LEVEL}: the goal reported no place (${place})\n${results}")
   endif()
   message(STATUS "${LEVEL}: place ${place}")
-  # The first finished run is the level's best, kept for the ghost.
+  # An autopilot run is not the player's own: it never becomes the level's best.
   set(ghost ${OUT}/data/ghosts/${LEVEL}.jsonl)
-  if(NOT EXISTS ${ghost} OR NOT err MATCHES "RaceGhost: new best run of ${LEVEL}")
-    message(FATAL_ERROR "${LEVEL}: the finished run was not kept as the best (${ghost})\n${err}")
+  if(EXISTS ${ghost} OR NOT err MATCHES "RaceGhost: [0-9.]+ s, not the player's own run")
+    message(FATAL_ERROR "${LEVEL}: the autopilot's run was kept as the best (${ghost})\n${err}")
   endif()
-  # The drag race again: the same drive races its own ghost and does not beat it.
+  # The drag race again, against a best seeded from the first run's recording: raced, and left byte for byte.
   if(LEVEL STREQUAL "Race1")
+    file(MAKE_DIRECTORY ${OUT}/data/ghosts)
+    file(COPY_FILE ${OUT}/run.jsonl ${ghost})
+    file(SHA256 ${ghost} seeded)
     execute_process(
       COMMAND ${CRUMPLE} --headless --scene ${LEVEL} --autopilot --seconds ${BUDGET} --fixed-frame 0.02
               --results ${OUT}/again.json --until-outcome
       WORKING_DIRECTORY ${SOURCE}
       RESULT_VARIABLE status
       ERROR_VARIABLE again)
+    file(SHA256 ${ghost} after)
     if(NOT status EQUAL 0 OR NOT again MATCHES "RaceGhost: racing the best run of ${LEVEL}"
-       OR NOT again MATCHES "the best stays")
-      message(FATAL_ERROR "${LEVEL}: the second try did not race the stored best (${status})\n${again}")
+       OR NOT again MATCHES "the best is left as it is" OR NOT seeded STREQUAL after)
+      message(FATAL_ERROR "${LEVEL}: the second try did not race the seeded best, or changed it (${status})\n${again}")
     endif()
   endif()
 endif()
@@ -77,9 +83,11 @@ if(LEVEL MATCHES "^Pursuit")
     string(REGEX REPLACE "\\..*" "" iz0 "${z0}")
     string(REGEX REPLACE "\\..*" "" iz1 "${z1}")
     math(EXPR d2 "(${ix1} - ${ix0}) * (${ix1} - ${ix0}) + (${iz1} - ${iz0}) * (${iz1} - ${iz0})")
-    if(d2 LESS 2500)
+    # 15 m: the police wait out the countdown and the player's head start, and Pursuit 1's escape comes
+    # some 6 s after they are let go.
+    if(d2 LESS 225)
       get_filename_component(name ${car} NAME_WE)
-      message(FATAL_ERROR "${LEVEL}: ${name} moved less than 50 m (from ${x0},${z0} to ${x1},${z1})")
+      message(FATAL_ERROR "${LEVEL}: ${name} moved less than 15 m (from ${x0},${z0} to ${x1},${z1})")
     endif()
   endforeach()
 endif()

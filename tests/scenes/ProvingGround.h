@@ -9,6 +9,7 @@
 #include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
+#include "game/Tools/Autopilot.h"
 #include "game/Tools/DirectCarControl.h"
 #include "game/Tools/ScriptedDriveSetup.h"
 #include <cmath>
@@ -48,7 +49,7 @@ public:
         if (addSystems) addSystems(engine_);
         bool opened = SceneManager::Get().OpenNow("proving_ground");
         EXPECT_TRUE(opened) << "assets/scenes/proving_ground.json";
-        car = ScriptedDriveSetup::FirstCar();
+        car = Autopilot::PlayerCar();
         if (!car || !car->RB()) {
             ADD_FAILURE() << "the proving ground has no car with a rigid body";
             car = nullptr;

@@ -72,6 +72,54 @@ TEST(SedanKeyboard, AHeldSteeringKeyGivesASustainedTurn) {
     }
 }
 
+// A bend taken at speed needs the lock to reach the tyres' grip: full lock held at town, main-road and
+// motorway speeds (the throttle holding the speed, as a driver does through a long bend) must corner at
+// three quarters of a g or more and stay a turn. The lock that once faded to a degree at 100 km/h gave
+// 0.58 g and put every fast bend off the road.
+TEST(SedanKeyboard, FullLockHeldAtSpeedCornersNearTheTyresGrip) {
+    constexpr float kG = 9.81f;
+    for (float kph : {50.0f, 100.0f, 140.0f}) {
+        ProvingGround pg;
+        ASSERT_TRUE(pg.ok());
+        pg.Place({-400.0f, 0.5f, -400.0f}, 0.0f); // open apron: room for a 200 m circle
+        ASSERT_TRUE(pg.AccelerateTo(kph * kKph, 40.0f)) << kph << " km/h";
+        const float target = pg.car->CurrentSpeed();
+        float axis = 0.0f, t = 0.0f, previous = pg.heading(), turned = 0.0f, maxSlide = 0.0f;
+        float lateralSum = 0.0f, lowest = target;
+        int samples = 0;
+        Vector3 lastVelocity = pg.body()->velocity();
+        pg.Run(6.0f, {}, [&] {
+            axis = Mathf::MoveTowards(axis, 1.0f, kKeyRamp * ProvingGround::kFrame);
+            pg.control->values.Horizontal = axis;
+            float v = pg.car->CurrentSpeed();
+            pg.control->values.Acceleration = Mathf::Clamp(0.5f * (target - v) + 0.4f, 0.0f, 1.0f);
+            Vector3 velocity = pg.body()->velocity();
+            if (t > 2.0f) { // past the turn-in: the steady part of the bend
+                Vector3 a = (velocity - lastVelocity) / ProvingGround::kFrame;
+                Vector3 along = Vector3(velocity.x, 0.0f, velocity.z).normalized();
+                Vector3 flat(a.x, 0.0f, a.z);
+                lateralSum += (flat - along * Vector3::Dot(flat, along)).magnitude();
+                ++samples;
+                lowest = std::min(lowest, v);
+            }
+            lastVelocity = velocity;
+            maxSlide = std::max(maxSlide, std::fabs(pg.car->VelocityAngle()));
+            turned += HeadingDelta(previous, pg.heading());
+            previous = pg.heading();
+            t += ProvingGround::kFrame;
+        });
+        float g = lateralSum / std::max(samples, 1) / kG;
+        std::printf(
+            "[ measured ] full lock held at %.0f km/h: %.2f g, turned %.0f deg in 6 s, slide %.0f deg, "
+            "slowest %.0f km/h, steer %.1f deg\n",
+            kph, g, turned, maxSlide, lowest * 3.6f, pg.car->CurrentSteerAngle());
+        EXPECT_GE(g, 0.75f) << kph << " km/h";
+        EXPECT_GT(turned, 60.0f) << kph << " km/h: keeps turning right";
+        EXPECT_LT(maxSlide, 30.0f) << kph << " km/h: a turn, not a spin";
+        EXPECT_GT(lowest, 0.7f * target) << kph << " km/h: the bend is held at speed";
+    }
+}
+
 // Traction control trims the torque smoothly instead of switching it off and on.
 TEST(SedanKeyboard, ALaunchWithTractionControlPullsSmoothly) {
     ProvingGround pg;

@@ -1,6 +1,6 @@
 // Makes the game's sound clips from a seed: engine loops at three rev bands, tyre roll and skid per
 // surface, suspension knocks, impacts and scrapes, glass, turbo, blow-off, boost, back-fire, wind and the
-// engine's start and stop. `crumple-clipgen --out assets/clips` writes them as 16-bit mono FLAC;
+// engine's start and stop, and the race countdown's tones. `crumple-clipgen --out assets/clips` writes them as 16-bit mono FLAC;
 // `--check assets/clips` regenerates them in memory and fails when a file differs from its recipe.
 #include "tools/clipgen/Synth.h"
 #include <cstdio>
@@ -338,6 +338,18 @@ Signal EngineStop(Noise& n) {
     return out;
 }
 
+// The start lights' tone: a clean note with a touch of its octave, struck and fading over `seconds`.
+Signal Beep(float hz, float seconds) {
+    Signal out(Frames(seconds), 0.0f);
+    for (int i = 0; i < static_cast<int>(out.size()); ++i) {
+        float t = static_cast<float>(i) / kRate;
+        float s = std::sin(2.0f * kPi * hz * t) + 0.25f * std::sin(4.0f * kPi * hz * t);
+        out[i] = s * Decay(t, seconds * 0.45f, 0.004f);
+    }
+    Scale(out, kShotPeak);
+    return out;
+}
+
 struct Recipe {
     const char* name;
     std::function<Signal(Noise&)> make;
@@ -376,6 +388,9 @@ std::vector<Recipe> Recipes() {
         {"backfire_2", [](Noise& n) { return BackFire(n, 70.0f); }},
         {"backfire_3", [](Noise& n) { return BackFire(n, 48.0f); }},
         {"wind", Wind},
+        // A race's countdown: three low tones, a higher and longer one on "go".
+        {"countdown_beep", [](Noise&) { return Beep(660.0f, 0.25f); }},
+        {"countdown_go", [](Noise&) { return Beep(1320.0f, 0.6f); }},
     };
 }
 

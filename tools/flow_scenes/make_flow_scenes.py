@@ -8,11 +8,23 @@ Writes assets/scenes/{MainScene,Map,CrashLevels,PursuitLevels,RaceLevels,RampLev
 assets/templates/flow/*.json and their meshes and materials.
 UI sizes are canvas units of a 1920x1080 reference screen (scaled with the window, half by width, half by
 height), origin bottom-left."""
+import importlib.util
 import json
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 ASSETS = os.path.join(ROOT, "assets")
+
+
+def _levels():
+    """The levels' descriptions (their titles) from the level generator."""
+    spec = importlib.util.spec_from_file_location("make_levels", os.path.join(ROOT, "tools/levels/make_levels.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return {level["name"]: level for level in module.LEVELS}
+
+
+LEVELS = _levels()
 
 BACKGROUND = "#141A24"
 INK = "#14161C"
@@ -156,24 +168,45 @@ def map_scene():
             "objects": [camera(), flow, ui]}
 
 
+def level_tile(name, n, first, x, y, color):
+    """A level's button: its number and name; LevelTile adds the best time, a tick once finished and a
+    NEXT badge on the next level to play (all hidden or empty as authored)."""
+    key = "level%d" % n
+    tile = button("Level %d" % n, "#flow", "%s%d" % (name, n), None, (x, y), (TILE_W, TILE_H), color, id=key,
+                  children=[
+                      obj("Number", [rect((0, 0), (1, 1), pos=(0, 40), size=(0, -110)),
+                                     text(str(n), 100, color=INK, bold=True)]),
+                      obj("Name", [rect((0, 0), (1, 0), pos=(0, 64), size=(-20, 44), pivot=(0.5, 0)),
+                                   text(LEVELS["%s%d" % (name, n)]["title"], 30, color=INK, bold=True)]),
+                      obj("Best", [rect((0, 0), (1, 0), pos=(0, 18), size=(-20, 40), pivot=(0.5, 0)),
+                                   text("", 28, color=INK)], id=key + "_best"),
+                      obj("Done", [rect((1, 1), pos=(-32, -32), size=(48, 48)),
+                                   text("\u2713", 42, color=INK, bold=True)], id=key + "_done", active=False),
+                      obj("Next", [rect((0.5, 1), pos=(0, 10), size=(150, 46), pivot=(0.5, 0)),
+                                   image(LIGHT, rounded=True, raycast=False)],
+                          [label("NEXT", 30, INK)], id=key + "_next", active=False),
+                  ])
+    tile["components"].append({"type": "LevelTile", "fields": {
+        "BuildIndex": first + n - 1, "BestText": "#%s_best" % key, "DoneMark": "#%s_done" % key,
+        "NextBadge": "#%s_next" % key}})
+    return tile
+
+
+TILE_W, TILE_H = 300, 260
+
+
 def level_list(mode):
     name, _, first, count, color, about = mode
     flow = obj("Flow", [{"type": "LevelSelection"}], id="flow")
     columns = min(count, 5)
     rows = (count + columns - 1) // columns
-    size, gap = 250, 44
+    gap_x, gap_y = 36, 90  # room above each tile for its NEXT badge
     tiles = []
     for n in range(count):
         row, col = divmod(n, columns)
-        x = (col - (columns - 1) / 2) * (size + gap)
-        y = -60 - (row - (rows - 1) / 2) * (size + gap)
-        tiles.append(button("Level %d" % (n + 1), "#flow", "%s%d" % (name, n + 1), None, (x, y), (size, size),
-                            color, id="level%d" % (n + 1), children=[
-                                obj("Number", [rect((0, 0), (1, 1), pos=(0, 24), size=(0, -40)),
-                                               text(str(n + 1), 120, color=INK, bold=True)]),
-                                obj("Caption", [rect((0, 0), (1, 0), pos=(0, 26), size=(0, 50), pivot=(0.5, 0)),
-                                                text("LEVEL", 36, color=INK, bold=True)]),
-                            ]))
+        x = (col - (columns - 1) / 2) * (TILE_W + gap_x)
+        y = -90 - (row - (rows - 1) / 2) * (TILE_H + gap_y)
+        tiles.append(level_tile(name, n + 1, first, x, y, color))
     ui = canvas([backdrop(), header(name + " levels"),
                  obj("About", [rect((0, 1), (1, 1), pos=(0, -185), size=(-600, 70), pivot=(0.5, 1)),
                                text(about, 44, color=DIM)]),
@@ -189,10 +222,10 @@ def level_list(mode):
 
 # ---- in-level panels -----------------------------------------------------------------------------------
 
-def panel(panel_id, title, message, buttons, color):
+def panel(panel_id, title, message, buttons, color, results=False):
     """A screen-space canvas with one panel, hidden until its script shows it. buttons: (caption, method,
-    colour) calling the template's root."""
-    width = 460
+    colour) calling the template's root. results: the message becomes the run's result (ResultsCard)."""
+    width = 460 if len(buttons) <= 3 else 380  # four still fit the reference screen
     gap = 40
     row = []
     for i, (caption, method, button_color) in enumerate(buttons):
@@ -206,11 +239,14 @@ def panel(panel_id, title, message, buttons, color):
                 obj("Title", [rect((0, 1), (1, 1), pos=(0, -70), size=(-100, 120), pivot=(0.5, 1)),
                               text(title, 100, bold=True)]),
                 obj("Message", [rect((0, 0), (1, 1), pos=(0, 40), size=(-140, -380)),
-                                text(message, 46, color=DIM)])] + row)
+                                text(message, 46, color=DIM)], id="%s_message" % panel_id)] + row)
+    components = [rect(**FILL), image([0, 0, 0, 0.55])]
+    if results:
+        components.append({"type": "ResultsCard", "fields": {"Message": "#%s_message" % panel_id}})
     return obj("Panel canvas", [{"type": "RectTransform"}, {"type": "Canvas", "fields": {
         "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortingOrder": 100,
         "firstSelected": "#%s_%s" % (panel_id, buttons[0][1])}}],
-               [obj("Panel", [rect(**FILL), image([0, 0, 0, 0.55])], [card], id=panel_id, active=False)])
+               [obj("Panel", components, [card], id=panel_id, active=False)])
 
 
 def visual(name, mesh, material, position=(0, 0, 0), rotation=(0, 0, 0)):
@@ -237,20 +273,24 @@ def templates():
         gate("Finish", "flow_finish") + [
             panel("finish", "Level complete!", "Well driven. On to the next one?",
                   [("Next", "NextButton", "#2FA860"), ("Levels", "LevelButton", SECONDARY),
-                   ("Restart", "RestartButton", SECONDARY)], "#2FA860")],
-        id="root", comment="A finish line: anything that drives through shows the finish panel (PanelTrigger).")
+                   ("Restart", "RestartButton", SECONDARY), ("Map", "MapButton", SECONDARY)], "#2FA860",
+                  results=True)],
+        id="root", comment="A finish line: the player's car driving through shows the finish panel (PanelTrigger).")
     out["GoalLine"] = obj(
         "Goal", [trigger_box((30, 5, 2), (0, 2.5, 0)), {"type": "AdButtons", "fields": {"RacingPanel": "#racing"}}],
         gate("Goal", "flow_finish") + [
             panel("racing", "Finished!", "You crossed the line.",
-                  [("Restart", "RestartButton", "#2FA860"), ("Map", "MapButton", SECONDARY)], "#F0A030")],
+                  [("Next", "NextButton", "#2FA860"), ("Levels", "LevelButton", SECONDARY),
+                   ("Restart", "RestartButton", SECONDARY), ("Map", "MapButton", SECONDARY)], "#F0A030",
+                  results=True)],
         id="root", comment="A race goal: the player's car (colliders tagged \"Player\") shows the racing panel "
-                           "(AdButtons). Restart opens the first Crash level, as the racing panel always has.")
+                           "(AdButtons).")
     out["DeathZone"] = obj(
         "Water", [trigger_box((20, 2, 20), (0, -0.5, 0)), {"type": "LavaWaterTrigger", "fields": {"deadPanel": "#dead"}}],
         [visual("Surface", "flow_water", "flow_water", (0, 0.03, 0)),
          panel("dead", "You fell in!", "The car is under water. Try again.",
-               [("Restart", "Restart", "#D8453A")], "#D8453A")],
+               [("Restart", "Restart", "#D8453A"), ("Levels", "LevelButton", SECONDARY),
+                ("Map", "MapButton", SECONDARY)], "#D8453A")],
         id="root", comment="Water (or lava): the player's car in it shows the death panel (LavaWaterTrigger).")
     out["BreakTimer"] = obj(
         "Break timer", [{"type": "AdSecond", "fields": {"BreakTimePanel": "#break"}}],

@@ -67,126 +67,127 @@ LIGHTING = {
 
 
 # ---- a level description ------------------------------------------------------------------------------
-# path: ("s", length) or ("a", radius, angle > 0 right). ground/road: SURFACES keys. light: LIGHTING key or
-# "night". speed: the route's top limit (m/s). budget: game seconds the autopilot test allows.
+# title: the level's name on its list. path: ("s", length) or ("a", radius, angle > 0 right). ground/road: SURFACES keys. light: LIGHTING key or
+# "night". speed: the route's top limit (m/s). budget: game seconds the autopilot test allows. laps: a
+# circuit race's laps (1 by default).
 # props: (kind, at metres along the road, lateral offset m, count). ramps: (at, height, length, gap metres of
 # water/lava after the lip, "water"|"lava"). movers: (at, speed m/s) blocks sliding across the road. hazards: (kind, at, lateral offset, width, length) beside the road.
 
 LEVELS = [
-    dict(name="Crash1", seed=61, ground="grass", road="asphalt", light="noon", speed=22, budget=70,
+    dict(name="Crash1", title="Crate Walls", seed=61, ground="grass", road="asphalt", light="noon", speed=22, budget=70,
          hint="Smash through the crate walls and reach the finish.",
          idea="The first smash: a straight country road blocked by two walls of crates; a pond off the right "
               "verge; the fuel runs out.",
          path=[("s", 160)],
          props=[("crates", 50, 0, 9), ("crates", 85, 0, 6), ("cones", 20, 7.5, 6)],
          hazards=[("water", 70, 22, 20, 40)], timers=["FuelTimer"]),
-    dict(name="Crash2", seed=62, ground="dirt", road="concrete", light="overcast", speed=20, budget=80,
+    dict(name="Crash2", title="Barrel Yard", seed=62, ground="dirt", road="concrete", light="overcast", speed=20, budget=80,
          hint="Barrels everywhere in the yard: plough through them to the gate.",
          idea="A concrete works yard with rows of barrels and parked vans on a dirt lot.",
          path=[("s", 80), ("a", 45, -90), ("s", 80), ("a", 45, 90), ("s", 60)],
          props=[("barrels", 50, 0, 14), ("vans", 100, 9, 3), ("barrels", 170, 0, 16), ("barrels", 250, -1, 14),
                 ("glass", 200, 0, 4)],
          hazards=[], timers=["BreakTimer"]),
-    dict(name="Crash3", seed=63, ground="sand", road="asphalt", light="evening", speed=22, budget=90,
+    dict(name="Crash3", title="Sunset Street", seed=63, ground="sand", road="asphalt", light="evening", speed=22, budget=90,
          hint="Main street at sunset: parked cars, shop glass and crates. Break it all.",
          idea="A beach-town main street at sunset: parked cars, glass shop fronts and crate stacks to crash through.",
          path=[("s", 100), ("a", 60, 45), ("s", 80), ("a", 60, -45), ("s", 100)],
          props=[("vans", 60, 0, 2), ("glass", 110, 0, 5), ("crates", 170, 1, 12), ("vans", 230, -1, 2),
                 ("barrels", 280, 0, 10), ("lamps", 0, 8, 10)],
          hazards=[("water", 200, -30, 26, 60)], timers=[]),
-    dict(name="Crash4", seed=64, ground="gravel", road="concrete", light="night", speed=20, budget=100,
+    dict(name="Crash4", title="Night Docks", seed=64, ground="gravel", road="concrete", light="night", speed=20, budget=100,
          hint="Night in the docks. Crash the lit stacks and find the exit gate.",
          idea="Docks at night under street lamps: container-sized crate stacks, barrel rows, water on both sides.",
          path=[("s", 90), ("a", 40, 90), ("s", 70), ("a", 40, 90), ("s", 90)],
          props=[("crates", 60, 0, 18), ("barrels", 120, 0, 14), ("vans", 170, 8, 3), ("crates", 230, 0, 18),
                 ("barrels", 290, 0, 12), ("lamps", 0, 8.5, 14)],
          hazards=[("water", 40, -24, 24, 70), ("water", 300, 26, 24, 60)], timers=["FuelTimer"]),
-    dict(name="Pursuit1", seed=71, ground="grass", road="asphalt", light="noon", speed=30, budget=110,
+    dict(name="Pursuit1", title="Farm Breakout", seed=71, ground="grass", road="asphalt", light="noon", speed=30, budget=110,
          hint="The police are coming. Floor it to the border post to escape.",
          idea="A breakout: two police cars wake up behind the player on a farm road; the border post is close.",
          path=[("s", 190)],
          props=[("cones", 120, 8, 5), ("lamps", 0, 9, 6)],
-         police=[(-17, -3.5, "PursuitAIConfig_Easy"), (-19, 3.5, "PursuitAIConfig_Easy")], hazards=[], timers=["BreakTimer"]),
-    dict(name="Pursuit2", seed=72, ground="dirt", road="asphalt", light="night", speed=26, budget=130,
+         police=[(-30, -3.5, "PursuitAIConfig_Easy"), (-34, 3.5, "PursuitAIConfig_Easy")], hazards=[], timers=["BreakTimer"]),
+    dict(name="Pursuit2", title="River Bridge", seed=72, ground="dirt", road="asphalt", light="night", speed=26, budget=130,
          hint="Night run through town. Lose the patrol cars at the river bridge.",
          idea="A town at night: street lamps, tight corners between blocks, three police cars; escape over the bridge.",
          path=[("s", 120), ("a", 35, 90), ("s", 100), ("a", 35, -90), ("s", 100), ("a", 35, -90),
                ("s", 80), ("a", 35, 90), ("s", 140)],
          props=[("blocks", 0, 16, 14), ("lamps", 0, 8.5, 18)],
-         police=[(-15, -3.5, "PursuitAIConfig"), (-18, 3.5, "PursuitAIConfig"), (-24, 0, "PursuitAIConfig")], hazards=[("water", 640, -38, 40, 100)], timers=[]),
-    dict(name="Race1", seed=81, ground="concrete", road="asphalt", light="morning", speed=34, budget=60,
+         police=[(-28, -3.5, "PursuitAIConfig"), (-31, 3.5, "PursuitAIConfig"), (-37, 0, "PursuitAIConfig")], hazards=[("water", 640, -38, 40, 100)], timers=[]),
+    dict(name="Race1", title="Airfield Drag", seed=81, ground="concrete", road="asphalt", light="morning", speed=34, budget=60,
          hint="Drag race! Three rivals side by side. First over the line wins.",
          idea="A morning drag race on an airfield strip: four cars abreast, 140 m to the line.",
          path=[("s", 190)], grid="row",
          props=[("cones", 0, 7.5, 14)], opponents=["RaceAIConfig_Easy", "RaceAIConfig_Easy", "RaceAIConfig"],
          hazards=[], timers=[]),
-    dict(name="Race2", seed=82, ground="grass", road="asphalt", light="noon", speed=34, budget=120,
-         hint="Three rivals, one lap of the lake circuit. Beat them to the line.",
-         idea="A lap round a lake on a closed circuit against three rivals.",
+    dict(name="Race2", title="Lake Circuit", seed=82, ground="grass", road="asphalt", light="noon", speed=34, budget=150,
+         hint="Three rivals, three laps of the lake circuit. Beat them to the line.",
+         idea="Three laps round a lake on a closed circuit against three rivals.", laps=3,
          path=[("s", 160), ("a", 70, 180), ("s", 160), ("a", 70, 180)], looped=True,
          props=[("cones", 20, 8, 6)], opponents=["RaceAIConfig_Easy", "RaceAIConfig_Easy", "RaceAIConfig"],
          hazards=[("water", 80, 70, 60, 120)], timers=[]),
-    dict(name="Race3", seed=83, ground="desert", road="gravel", light="noon", speed=30, budget=110,
+    dict(name="Race3", title="Desert Rally", seed=83, ground="desert", road="gravel", light="noon", speed=30, budget=110,
          hint="Point to point across the desert on gravel. First to the gate wins.",
          idea="A point-to-point gravel rally stage through the desert with long sweepers.",
          path=[("s", 150), ("a", 120, 50), ("s", 120), ("a", 100, -70), ("s", 150), ("a", 120, 30), ("s", 100)],
          props=[("cones", 300, 8, 10)], opponents=["RaceAIConfig_Easy", "RaceAIConfig", "RaceAIConfig"],
          hazards=[], timers=[]),
-    dict(name="Ramp1", seed=91, ground="grass", road="asphalt", light="noon", speed=24, budget=60,
+    dict(name="Ramp1", title="First Jump", seed=91, ground="grass", road="asphalt", light="noon", speed=24, budget=60,
          hint="Hit the ramp and land it. Keep off the pond.",
          idea="One gentle ramp on a short straight, a pond beside the landing.",
          path=[("s", 180)], ramps=[(60, 1.6, 9, 0, "water")], hazards=[("water", 90, -22, 20, 30)], timers=[]),
-    dict(name="Ramp2", seed=92, ground="grass", road="concrete", light="morning", speed=24, budget=70,
+    dict(name="Ramp2", title="Pond Hop", seed=92, ground="grass", road="concrete", light="morning", speed=24, budget=70,
          hint="Two ramps, a small pond between them. Full speed!",
          idea="Two ramps; the second jumps a narrow pond across the road.",
          path=[("s", 320)], ramps=[(90, 1.6, 9, 0, "water"), (200, 2.2, 10, 6, "water")], hazards=[], timers=[]),
-    dict(name="Ramp3", seed=93, ground="dirt", road="dirt", light="overcast", speed=24, budget=80,
+    dict(name="Ramp3", title="Creek Track", seed=93, ground="dirt", road="dirt", light="overcast", speed=24, budget=80,
          hint="Dirt track, three jumps. The last one clears the creek.",
          idea="A dirt track with three jumps, a bend between them and a creek under the last.",
          path=[("s", 140), ("a", 60, 60), ("s", 200)], ramps=[(70, 1.6, 9, 0, "water"), (240, 2.0, 10, 0, "water"),
                                                              (305, 2.4, 11, 7, "water")],
          hazards=[], timers=[]),
-    dict(name="Ramp4", seed=94, ground="desert", road="concrete", light="noon", speed=24, budget=80,
+    dict(name="Ramp4", title="Lava Road", seed=94, ground="desert", road="concrete", light="noon", speed=24, budget=80,
          hint="Lava flows across the desert road. Jump them.",
          idea="The first lava: two lava channels across a desert road, each with its own ramp.",
          path=[("s", 360)], ramps=[(110, 2.2, 10, 7, "lava"), (240, 2.4, 11, 8, "lava")],
          hazards=[("lava", 180, 25, 20, 60)], timers=[]),
-    dict(name="Ramp5", seed=95, ground="sand", road="asphalt", light="evening", speed=24, budget=90,
+    dict(name="Ramp5", title="Beach Jumps", seed=95, ground="sand", road="asphalt", light="evening", speed=24, budget=90,
          hint="Beach jumps at sunset. Mind the sea on your left.",
          idea="A beach road at sunset: three water jumps with the sea along the left edge.",
          path=[("s", 120), ("a", 90, 40), ("s", 260)], ramps=[(68, 2.2, 10, 7, "water"),
                                                              (220, 2.4, 11, 8, "water"),
                                                              (330, 2.4, 11, 8, "water")],
          hazards=[("water", 200, -40, 40, 300)], timers=[]),
-    dict(name="Ramp6", seed=96, ground="gravel", road="gravel", light="overcast", speed=24, budget=90,
+    dict(name="Ramp6", title="Quarry Gaps", seed=96, ground="gravel", road="gravel", light="overcast", speed=24, budget=90,
          hint="Gravel quarry: the gaps get wider. Carry your speed.",
          idea="A gravel quarry with widening water gaps and loose stone surfaces.",
          path=[("s", 160), ("a", 70, -50), ("s", 240)], ramps=[(100, 2.4, 11, 8, "water"),
                                                               (260, 2.6, 12, 10, "water"),
                                                               (360, 2.6, 12, 10, "water")],
          hazards=[], timers=["FuelTimer"]),
-    dict(name="Ramp7", seed=97, ground="dirt", road="concrete", light="noon", speed=24, budget=100,
+    dict(name="Ramp7", title="Volcano Road", seed=97, ground="dirt", road="concrete", light="noon", speed=24, budget=100,
          hint="A ramp, a turn, a ramp: four lava jumps on a winding road.",
          idea="A winding volcano road with four lava jumps between the bends and a block sliding across the road.",
          path=[("s", 130), ("a", 70, 60), ("s", 120), ("a", 70, -60), ("s", 220)],
          ramps=[(70, 2.4, 11, 8, "lava"), (240, 2.4, 11, 8, "lava"), (430, 2.6, 12, 10, "lava"),
                 (500, 2.6, 12, 10, "lava")], movers=[(160, 2.5)],
          hazards=[("lava", 260, 30, 30, 60)], timers=[]),
-    dict(name="Ramp8", seed=98, ground="grass", road="asphalt", light="night", speed=24, budget=100,
+    dict(name="Ramp8", title="Night Lamps", seed=98, ground="grass", road="asphalt", light="night", speed=24, budget=100,
          hint="Night jumps under the lamps. Five gaps. Do not fall short.",
          idea="Night: five water gaps lit by street lamps along a long straight, a sliding block between them.",
          path=[("s", 560)], ramps=[(80, 2.4, 11, 8, "water"), (170, 2.4, 11, 8, "water"),
                                    (260, 2.6, 12, 10, "water"), (350, 2.6, 12, 10, "water"),
                                    (440, 2.6, 12, 10, "water")], movers=[(215, 2.5)],
          props=[("lamps", 0, 8.5, 14)], hazards=[], timers=[]),
-    dict(name="Ramp9", seed=99, ground="desert", road="concrete", light="evening", speed=24, budget=110,
+    dict(name="Ramp9", title="Lava Field", seed=99, ground="desert", road="concrete", light="evening", speed=24, budget=110,
          hint="The lava field. Wide gaps, and a bend between every jump.",
          idea="A lava field at dusk: five lava gaps, bends between them and two sliding blocks to time.",
          path=[("s", 140), ("a", 80, 45), ("s", 130), ("a", 80, -45), ("s", 130), ("a", 80, 45), ("s", 250)],
          ramps=[(80, 2.6, 12, 10, "lava"), (240, 2.6, 12, 10, "lava"), (430, 2.6, 12, 10, "lava"),
                 (620, 2.6, 12, 10, "lava"), (720, 2.6, 12, 10, "lava")], movers=[(180, 3.0), (560, 3.0)],
          hazards=[("lava", 300, 40, 30, 80), ("lava", 500, -40, 30, 80)], timers=[]),
-    dict(name="Ramp10", seed=100, ground="gravel", road="concrete", light="overcast", speed=24, budget=120,
+    dict(name="Ramp10", title="Final Run", seed=100, ground="gravel", road="concrete", light="overcast", speed=24, budget=120,
          hint="The final run: six gaps of lava and water. Land them all.",
          idea="The finale: six gaps, lava and water alternating, two sliding blocks, on a long S of concrete.",
          path=[("s", 160), ("a", 100, 40), ("s", 160), ("a", 100, -40), ("s", 340)],
@@ -488,23 +489,47 @@ def movers(level, road):
     return out
 
 
+def screen_label(canvas, name, label_id, sorting, text, size, place, outline):
+    """A screen-space canvas holding one bold white label; place: anchor (min, max), pivot, position, size."""
+    anchor, pivot, pos, box = place
+    return {"name": canvas, "components": [
+        {"type": "RectTransform"},
+        {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+                                      "sortingOrder": sorting}}],
+        "children": [{"name": name, "id": label_id, "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": list(anchor[0]), "anchorMax": list(anchor[1]),
+                                                 "pivot": list(pivot), "anchoredPosition": list(pos),
+                                                 "sizeDelta": list(box)}},
+            {"type": "Text", "fields": {"text": text, "fontSize": size, "alignment": "MiddleCenter",
+                                        "color": "#F4F6FA", "font": "DejaVuSans-Bold",
+                                        "outlineColor": [0, 0, 0, 0.8], "outlineWidth": outline}}]}]}
+
+
 def hint(level):
     """The level's goal, on screen on arrival; it fades once the car leaves the start."""
     return {"name": "Hint", "components": [track_trigger((16, 6, 30), (0, 3, 0)),
                                            {"type": "DisappearingText", "fields": {
                                                "Text": "#hint_text", "DisappearTime": 4, "Action": "LeaveVolume"}}],
             "layer": "Ignore Raycast",
-            "children": [{"name": "Hint canvas", "components": [
-                {"type": "RectTransform"},
-                {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
-                                              "sortingOrder": 10}}],
-                "children": [{"name": "Hint text", "id": "hint_text", "components": [
-                    {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1],
-                                                         "pivot": [0.5, 1], "anchoredPosition": [0, -40],
-                                                         "sizeDelta": [-200, 110]}},
-                    {"type": "Text", "fields": {"text": level["hint"], "fontSize": 54, "alignment": "MiddleCenter",
-                                                "color": "#F4F6FA", "font": "DejaVuSans-Bold",
-                                                "outlineColor": [0, 0, 0, 0.8], "outlineWidth": 4}}]}]}]}
+            "children": [screen_label("Hint canvas", "Hint text", "hint_text", 10, level["hint"], 54,
+                                      (((0, 1), (1, 1)), (0.5, 1), (0, -40), (-200, 110)), 4)]}
+
+
+COUNTDOWN = 3.0          # s every car is held on the grid before "go" (races and pursuits)
+POLICE_HEAD_START = 2.0  # s more the police wait after "go", so the player gets away first
+
+
+def race_start(level):
+    """The start: every car held through a 3-2-1 countdown with its tones; police a little longer."""
+    pursuit = level["name"].startswith("Pursuit")
+    return {"name": "Start", "id": "start", "components": [
+        {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 0, "volume": 0.8}},
+        {"type": "RaceStart", "fields": {
+            "CountdownText": "#countdown_text", "Source": "#start", "BeepClip": "@clips/countdown_beep.flac",
+            "GoClip": "@clips/countdown_go.flac", "CountdownSeconds": COUNTDOWN,
+            "PursuerHeadStart": POLICE_HEAD_START if pursuit else 0.0}}],
+        "children": [screen_label("Countdown canvas", "Countdown", "countdown_text", 20, "3", 260,
+                                  (((0.5, 0.5), (0.5, 0.5)), (0.5, 0.5), (0, 120), (900, 320)), 6)]}
 
 
 def track_trigger(size, center):
@@ -526,13 +551,52 @@ def sedan(name, pos, heading, components=None, cid=None, tag_parts=False):
 def finish(level, road, s):
     pos, h = road.point(s)
     race = level["name"].startswith("Race")
-    o = {"template": "@templates/flow/%s.json" % ("GoalLine" if race else "FinishLine"),
+    o = {"template": "@templates/flow/%s.json" % ("GoalLine" if race else "FinishLine"), "id": "goal",
          "transform": {"position": rounded(pos), "rotation": [0, round(h, 2), 0]}}
     if race:
-        o["id"] = "goal"
-        o["components"] = [{"type": "RacePlaces", "fields": {"Message": "#goal/Panel canvas/Panel/Card/Message"}},
+        o["components"] = [{"type": "RacePlaces", "fields": {"Laps": level.get("laps", 1)}},
+                           {"type": "RaceStanding", "fields": {"Route": "#route", "Places": "#goal"}},
                            {"type": "RaceGhost", "fields": {"Car": "#ghost", "Places": "#goal"}}]
     return o
+
+
+def hud_text(name, text_id, text, size, pos, box, anchor, pivot, alignment, color="#F4F6FA"):
+    return {"name": name, "id": text_id, "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
+                                             "pivot": list(pivot), "anchoredPosition": list(pos),
+                                             "sizeDelta": list(box)}},
+        {"type": "Text", "fields": {"text": text, "fontSize": size, "alignment": alignment, "color": color,
+                                    "font": "DejaVuSans-Bold", "outlineColor": [0, 0, 0, 0.8],
+                                    "outlineWidth": 4}}]}
+
+
+def level_hud(level):
+    """Every level: an arrow to the goal with the distance, under the hint. A race: the place, the lap, the
+    race time and the level's best, top right above the dashboard."""
+    top = (0.5, 1)
+    children = [hud_text("Goal arrow", "goal_arrow", "\u25b2", 100, (0, -215), (140, 140), top, (0.5, 0.5),
+                         "MiddleCenter", "#F0A030"),
+                hud_text("Goal distance", "goal_distance", "", 44, (0, -300), (400, 60), top, (0.5, 0.5),
+                         "MiddleCenter")]
+    components = [{"type": "RectTransform"},
+                  {"type": "Canvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+                                                "sortingOrder": 5}},
+                  {"type": "GoalArrow", "fields": {"Goal": "#goal", "Route": "#route", "Arrow": "#goal_arrow",
+                                                   "DistanceText": "#goal_distance"}}]
+    if level["name"].startswith("Race"):
+        right = (1, 1)
+        children += [hud_text("Place", "race_place", "-/-", 110, (-60, -160), (420, 120), right, (1, 1),
+                              "MiddleRight"),
+                     hud_text("Lap", "race_lap", "Lap 1/1", 44, (-60, -280), (420, 56), right, (1, 1),
+                              "MiddleRight"),
+                     hud_text("Time", "race_time", "0:00.0", 44, (-60, -336), (420, 56), right, (1, 1),
+                              "MiddleRight"),
+                     hud_text("Best", "race_best", "", 34, (-60, -392), (420, 50), right, (1, 1), "MiddleRight",
+                              "#C8D0DC")]
+        components.append({"type": "RaceHUD", "fields": {"Standing": "#goal", "PlaceText": "#race_place",
+                                                         "LapText": "#race_lap", "TimeText": "#race_time",
+                                                         "BestText": "#race_best"}})
+    return {"name": "Level HUD", "components": components, "children": children}
 
 
 def ghost_car():
@@ -590,7 +654,8 @@ def build(level):
         spos, sh = slots[-1]
         objects.append(grid)
     objects.append(sedan("Sedan", spos, sh, cid="player", tag_parts=True))
-    # Police start within their pursuit configuration's notice distance (20 m) so the chase is on from the start.
+    # Police start well behind, out of reach at the start (their configurations see 90 m, so they notice
+    # the player at once), and are held until the countdown and the player's head start are over.
     for k, (back, lat, police_config) in enumerate(level.get("police", [])):
         p, h = road.point(start_s + back, lat, START_LIFT) if start_s + back >= 0 else road.point(0, lat, START_LIFT)
         if start_s + back < 0:
@@ -602,13 +667,16 @@ def build(level):
     objects += ramps(level, road)
     objects += hazards(level, road)
     objects += movers(level, road)
-    # A circuit's goal sits just behind the grid: one lap.
+    # A circuit's goal sits just behind the grid: its laps start there.
     finish_s = road.length - FINISH_RUNOUT if not looped else start_s - 14.0
     objects.append(finish(level, road, finish_s))
     if level["name"].startswith("Race"):
         objects.append(ghost_car())
     for t in level.get("timers", []):
         objects.append({"template": "@templates/flow/%s.json" % t})
+    if name.startswith("Race") or name.startswith("Pursuit"):
+        objects.append(race_start(level))
+    objects.append(level_hud(level))
     objects.append(hint(level))
     write_mesh("lvl_ground", {"generator": "Plane", "size": [2400, 2400], "cells": [8, 8]})
     return {"comment": "%s: %s Generated by tools/levels/make_levels.py (seed %d)." % (name, level["idea"],

@@ -30,6 +30,7 @@ void GameSettings::Fields(FieldSet<GameSettings>& f) {
     f.Add("EnumMeasurementSystem", &GameSettings::EnumMeasurementSystem);
     f.Add("LayerForAiDetection", &GameSettings::LayerForAiDetection);
     f.Add("AvailableVehicles", &GameSettings::AvailableVehicles);
+    f.Add("AdIntervalSeconds", &GameSettings::AdIntervalSeconds);
 }
 
 CRUMPLE_REGISTER_ENUM(MeasurementSystem, {"KM", MeasurementSystem::KM}, {"Mile", MeasurementSystem::Mile})

@@ -16,6 +16,9 @@ public:
     MeasurementSystem EnumMeasurementSystem = MeasurementSystem::KM; // KM shows km/h, Mile shows mph
     Layer LayerForAiDetection; // vehicles' AI detection boxes and the AI drivers' rays
     std::vector<Ref<VehicleController>> AvailableVehicles; // vehicle templates the game controller may spawn
+    // Real seconds of play from one advert to the next at the least (the advertising service's frequency
+    // cap); every place that asks for a break still asks.
+    float AdIntervalSeconds = 180.0f;
 
     // True when the running engine reports a mobile platform (a phone build, or --mobile).
     static bool IsMobilePlatform();

@@ -6,12 +6,13 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Time.h"
+#include "engine/ui/Text.h"
+#include "game/Scripts/GamePlay/Controls/CarStopControl.h"
 #include "game/Scripts/GamePlay/Controls/InputHelper.h"
 #include "game/Scripts/GamePlay/PlayerControl/InitializePlayer.h"
 #include "game/Scripts/GamePlay/PlayerControl/PlayerController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/VehicleSFX.h"
-#include "engine/ui/Text.h"
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/Exts/MathExtentions.h"
 #include "game/Scripts/Utils/Exts/OtherExtentions.h"
@@ -151,6 +152,14 @@ std::string GameController::TimeScaleLabel(float timeScale) {
 // Scenes outside the build list (opened by name) restart by name.
 void GameController::RestartScene() {
     SceneManager::ReloadActiveScene();
+}
+
+void GameController::EndLevel() {
+    if (_LevelEnded) return;
+    _LevelEnded = true;
+    _LevelEndedAt = Time::timeSinceLevelLoad();
+    if (CarController* car = PlayerCar1.get()) CarStopControl::StopCar(*car);
+    OnLevelEndedAction.Invoke();
 }
 
 } // namespace crumple

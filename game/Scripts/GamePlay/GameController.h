@@ -2,6 +2,7 @@
 // The driving scene's manager, one per scene. Before the first frame it gathers the start positions and
 // cars, spawns the first available car when the scene has none and binds the player to a car; at run
 // time it switches the player to the next car, changes the time scale and restarts the scene.
+#include "engine/core/Action.h"
 #include "engine/scene/Transform.h"
 #include "game/Scripts/Utils/Singleton.h"
 #include <string>
@@ -40,6 +41,15 @@ public:
     void SetNextCar();
     void ChangeTimeScale(float delta);
     void RestartScene();
+
+    // ---- Level end ----
+    // The level has been won or lost: the player's car lets go of its controls and brakes to a stop (game
+    // time runs on for the effects). Only the first call counts.
+    void EndLevel();
+    bool LevelEnded() const { return _LevelEnded; }
+    // s since the level loaded when it ended; < 0 while it runs.
+    double LevelEndedAt() const { return _LevelEndedAt; }
+    Action<> OnLevelEndedAction;
     void UpdateSelectedCars();
     InitializePlayer* UpdateSelectedCar(InitializePlayer* player, CarController* car);
 
@@ -52,6 +62,9 @@ private:
     bool ChoosePlayerCar();
     CarController* SpawnFirstAvailableCar();
     void UpdateTimeScaleText(float timeScale);
+
+    bool _LevelEnded = false;
+    double _LevelEndedAt = -1.0;
 };
 
 } // namespace crumple

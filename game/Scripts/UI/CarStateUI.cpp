@@ -64,7 +64,8 @@ void CarStateUI::Fields(FieldSet<CarStateUI>& f) {
 
 namespace {
 const char* UnitLabel(MeasurementSystem system) {
-    return system == MeasurementSystem::KM ? "kmh" : "mph";
+    // Written as the settings screen writes it.
+    return system == MeasurementSystem::KM ? "km/h" : "mph";
 }
 void SetAlpha(Image* image, float alpha) {
     if (image) image->color.a = alpha;

@@ -1,6 +1,7 @@
 #include "game/Scripts/UI/ControlsHelp.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Time.h"
 #include <algorithm>
@@ -18,7 +19,8 @@ void ControlsHelp::Start() {
     Panel->SetActive(false);
     if (KeyValueStore::Shared().GetInt(kSeenKey, 0) != 0) return;
     Show();
-    KeyValueStore::Shared().SetInt(kSeenKey, 1);
+    // Scripted and headless runs show it too, but only a player who saw it has seen it.
+    if (Application::IsPlayersOwnRun()) KeyValueStore::Shared().SetInt(kSeenKey, 1);
 }
 
 void ControlsHelp::Update() {

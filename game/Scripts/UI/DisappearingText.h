@@ -18,6 +18,8 @@ public:
 
     static void Fields(FieldSet<DisappearingText>& f);
 
+    // On a touch screen a hint along the top edge moves to the bottom, clear of the touch controls.
+    void Start() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
 

@@ -139,7 +139,7 @@ std::string KeyRemapPanel::Shown(size_t slot, bool pad) const {
             std::string text;
             for (KeyCode k : b.keys)
                 if (BindingOverrides::IsPadButton(k) == pad)
-                    text += (text.empty() ? "" : " / ") + std::string(KeyCodeName(k));
+                    text += (text.empty() ? "" : " / ") + KeyLabel(k);
             return text.empty() ? "—" : text;
         }
     return "—";

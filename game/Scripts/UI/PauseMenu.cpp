@@ -3,6 +3,8 @@
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldRegistry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
 #include "game/Scripts/GamePlay/Controls/InputHelper.h"
 #include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/UI/SettingsScreen.h"
@@ -28,13 +30,37 @@ void PauseMenu::OnDisable() {
 }
 
 void PauseMenu::OnFocusChanged(bool focused) {
-    if (!focused && !pausedByMe_) Pause();
+    if (!focused && !pausedByMe_ && !PanelAbove()) Pause();
+}
+
+// A level's panel (finish, "You fell in!", fuel, break) or an advert drawn above this menu, with buttons
+// up: that layer is the one taking input, so the pause menu does not open under it.
+bool PauseMenu::PanelAbove() const {
+    auto* own = GetComponentInParent<Canvas>();
+    int order = own ? own->sortingOrder : 0;
+    for (Canvas* canvas : FindObjectsOfType<Canvas>()) {
+        if (canvas == own || canvas->sortingOrder <= order) continue;
+        for (Selectable* s : canvas->GetComponentsInChildren<Selectable>())
+            if (s->isActiveAndEnabled()) return true;
+    }
+    return false;
 }
 
 void PauseMenu::Update() {
+    SettingsScreen* settings = Settings.get();
+    bool settingsOpen = settings && settings->isOpen();
+    // One layer at a time: the settings page stands in for the pause menu while it is up.
+    if (Panel && pausedByMe_ && Panel->activeSelf() == settingsOpen) {
+        Panel->SetActive(!settingsOpen);
+        if (!settingsOpen)
+            if (Selectable* first = FirstSelected.get()) first->Select();
+    }
     if (!InputHelper::EscapeWasPresed()) return;
-    if (SettingsScreen* s = Settings.get(); s && (s->isOpen() || s->tookEscapeThisFrame())) return;
-    pausedByMe_ ? Resume() : Pause();
+    if (settings && (settingsOpen || settings->tookEscapeThisFrame())) return;
+    if (pausedByMe_)
+        Resume();
+    else if (!PanelAbove())
+        Pause();
 }
 
 void PauseMenu::Pause() {
@@ -61,7 +87,7 @@ bool PauseMenu::OnUIMessage(const std::string& method, const std::string&) {
     if (method == "Resume") {
         Resume();
     } else if (method == "Pause") {
-        if (!pausedByMe_) Pause();
+        if (!pausedByMe_ && !PanelAbove()) Pause();
     } else if (method == "Restart") {
         Leave();
         if (GameController* game = GameController::Instance())

@@ -1,7 +1,8 @@
 #pragma once
 // The pause screen of a driving scene: Esc (or the window losing the focus) stops the
 // game and shows Resume, Restart, Settings, Map and Quit; Esc again or Resume goes on. The game stands
-// still through the engine's pause while the screen is up.
+// still through the engine's pause while the screen is up. One layer at a time: the settings page
+// replaces the menu while it is open, and the menu does not open under a level's panel or an advert.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
 #include "engine/ui/Selectable.h"
@@ -34,6 +35,7 @@ public:
 
 private:
     void OnFocusChanged(bool focused);
+    bool PanelAbove() const;
     void Leave(); // resumes before the scene changes, so the next one does not start paused
 
     int focusToken_ = 0;

@@ -7,6 +7,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/Scripts/Balance/GameSettings.h"
 #include "game/Scripts/GamePlay/Controls/InputHelper.h"
+#include "game/Scripts/GamePlay/Controls/PadRumble.h"
 #include "game/Scripts/GamePlay/Race/RaceGhost.h"
 #include "game/Scripts/UI/QualitySwitch.h"
 #include <algorithm>
@@ -28,6 +29,8 @@ void SettingsScreen::Fields(FieldSet<SettingsScreen>& f) {
     f.Add("UnitsText", &SettingsScreen::UnitsText);
     f.Add("Ghost", &SettingsScreen::Ghost);
     f.Add("GhostText", &SettingsScreen::GhostText);
+    f.Add("Rumble", &SettingsScreen::Rumble);
+    f.Add("RumbleText", &SettingsScreen::RumbleText);
     f.Add("MasterVolume", &SettingsScreen::MasterVolume);
     f.Add("EngineVolume", &SettingsScreen::EngineVolume);
     f.Add("EffectsVolume", &SettingsScreen::EffectsVolume);
@@ -96,6 +99,11 @@ void SettingsScreen::Bind() {
             store.SetInt(RaceGhost::kEnabledKey, store.GetInt(RaceGhost::kEnabledKey, 1) != 0 ? 0 : 1);
             Refresh();
         });
+    if (Rumble)
+        Rumble->onClick.Add([this]() {
+            PadRumble::SetEnabled(!PadRumble::Enabled());
+            Refresh();
+        });
     auto volume = [this, &kv](const Ref<Slider>& slider, const char* key) {
         if (!slider) return;
         slider->minValue = 0;
@@ -134,6 +142,7 @@ void SettingsScreen::Refresh() {
         UnitsText->text = GameSettings::CurrentMeasurementSystem() == MeasurementSystem::KM ? "km/h" : "mph";
     KeyValueStore& kv = KeyValueStore::Shared();
     if (GhostText) GhostText->text = kv.GetInt(RaceGhost::kEnabledKey, 1) != 0 ? "On" : "Off";
+    if (RumbleText) RumbleText->text = PadRumble::Enabled() ? "On" : "Off";
     auto show = [&kv](const Ref<Text>& text, const char* key) {
         if (text) text->text = std::to_string(kv.GetInt(key, kDefaultVolume));
     };

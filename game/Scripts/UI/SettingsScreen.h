@@ -2,8 +2,8 @@
 // The settings screen: display (resolution, fullscreen, vsync), the three volumes, the units of speed,
 // the quality level and the controls page. Every change applies at once and is kept in the key-value
 // store ("ScreenWidth", "ScreenHeight", "Fullscreen", "VSync", "MasterVolume", "EngineVolume",
-// "EffectsVolume" 0..100, "MeasurementSystem", "Quality", "GhostEnabled"). Opened by a button call {"method":
-// "Open"} on its object; Esc, pad B or its back button close it.
+// "EffectsVolume" 0..100, "MeasurementSystem", "Quality", "GhostEnabled", "PadRumble"). Opened by a button
+// call {"method": "Open"} on its object; Esc, pad B or its back button close it.
 #include "engine/platform/VolumeSettings.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
@@ -31,8 +31,8 @@ public:
     Ref<GameObject> Panel;         // the settings page
     Ref<GameObject> ControlsPanel; // the remapping page, shown instead of the settings page
     Ref<Dropdown> Resolution;
-    Ref<Button> Fullscreen, VSync, Units, Ghost;
-    Ref<Text> FullscreenText, VSyncText, UnitsText, GhostText;
+    Ref<Button> Fullscreen, VSync, Units, Ghost, Rumble;
+    Ref<Text> FullscreenText, VSyncText, UnitsText, GhostText, RumbleText;
     Ref<Slider> MasterVolume, EngineVolume, EffectsVolume;
     Ref<Text> MasterVolumeText, EngineVolumeText, EffectsVolumeText;
     Ref<Dropdown> Quality;

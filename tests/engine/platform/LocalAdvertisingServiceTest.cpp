@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,8 +37,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    LocalAdvertisingService* Install() {
+    // No frequency cap unless a case asks for one: the other rules show on their own.
+    LocalAdvertisingService* Install(float minimumInterval = 0.0f) {
         LocalAdvertisingService::Options options;
+        options.minimumIntervalSeconds = minimumInterval;
         options.logFile = dir_ / "ads.log";
         options.store = store_.get();
         return engine_.AddSystem(std::make_unique<LocalAdvertisingService>(options));
@@ -89,6 +92,41 @@ TEST_F(AdvertisingFixture, InterstitialIsReadyAFewSecondsAfterInitialisingAndAft
     EXPECT_FALSE(ads->interstitial());
     EXPECT_EQ(closed, 2);
     EXPECT_FALSE(engine_.paused());
+}
+
+// The frequency cap: the next advert is ready no sooner than the interval after the last was shown, on
+// the same screen or two screens on, never on the screen opened right after the advert's own.
+TEST_F(AdvertisingFixture, TheFrequencyCapSpacesAdvertsInTimeAndSkipsTheNextScreen) {
+    LocalAdvertisingService* ads = Install(180.0f);
+    ads->Initialize();
+    Run(3.1f);
+    ASSERT_TRUE(ads->ShowInterstitial());
+    Run(5.0f);
+    ASSERT_TRUE(ads->CloseInterstitial());
+    Run(170.0f);
+    EXPECT_FALSE(ads->IsInterstitialAvailable()) << "175 s after the last";
+    Run(5.1f);
+    EXPECT_TRUE(ads->IsInterstitialAvailable()) << "180 s on, the same screen";
+
+    ASSERT_TRUE(ads->ShowInterstitial());
+    Run(5.0f);
+    ASSERT_TRUE(ads->CloseInterstitial());
+    Run(200.0f);
+    engine_.ReplaceActiveScene(std::make_unique<Scene>("Next"));
+    EXPECT_FALSE(ads->IsInterstitialAvailable()) << "the screen after the advert's own, however late";
+    engine_.ReplaceActiveScene(std::make_unique<Scene>("After"));
+    EXPECT_TRUE(ads->IsInterstitialAvailable()) << "two screens on";
+
+    // A broken interval is reported and the one in force is kept.
+    for (float bad :
+         {-1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        LogCapture log;
+        ads->SetMinimumInterval(bad);
+        EXPECT_TRUE(log.Contains("Advert interval", LogLevel::Error)) << bad;
+        EXPECT_EQ(ads->minimumInterval(), 180.0f) << bad;
+    }
+    ads->SetMinimumInterval(60.0f);
+    EXPECT_EQ(ads->minimumInterval(), 60.0f);
 }
 
 // The pause menu opened before the advert, or over it, still holds when the advert ends.

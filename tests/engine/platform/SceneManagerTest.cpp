@@ -111,14 +111,14 @@ TEST_F(SceneManagerFixture, ScenesThatCannotLoadLeaveTheGameWhereItWas) {
     EXPECT_TRUE(log.Contains("Scene \"nowhere\" is not in the build settings"));
 }
 
-TEST_F(SceneManagerFixture, StartSceneFallsBackToTheFirstScene) {
+TEST_F(SceneManagerFixture, AStartSceneThatCannotLoadIsRefusedNotReplaced) {
     EXPECT_TRUE(SceneManager::Get().OpenStartScene("1"));
     EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 1);
     EXPECT_TRUE(SceneManager::Get().OpenStartScene("extra"));
     EXPECT_EQ(FirstObjectName(), "Extra Ground");
-    EXPECT_TRUE(SceneManager::Get().OpenStartScene("Broken"));
-    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 0);
-    EXPECT_TRUE(log.Contains("Falling back to the first scene of the build"));
+    EXPECT_FALSE(SceneManager::Get().OpenStartScene("Broken"));
+    EXPECT_EQ(FirstObjectName(), "Extra Ground") << "no other scene was opened in its place";
+    EXPECT_TRUE(log.Contains("Scene \"Broken\" could not be loaded"));
 }
 
 } // namespace

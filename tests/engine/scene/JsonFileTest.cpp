@@ -51,7 +51,7 @@ TEST(JsonFileTest, OnlyRegularFilesAreRead) {
     std::string error;
     // A FIFO would block the reader for ever; a folder is not a file.
     EXPECT_FALSE(JsonFile::Read(fifo.string(), error));
-    EXPECT_EQ(error, "cannot be read");
+    EXPECT_EQ(error, "cannot be read: it is a pipe, not a regular file");
     EXPECT_FALSE(JsonFile::Read(dir.string(), error));
     std::ofstream(dir / "ok.json") << "{\"x\": 1}";
     EXPECT_TRUE(JsonFile::Read((dir / "ok.json").string(), error));

@@ -6,6 +6,7 @@
 #include "engine/ui/UIAtlas.h"
 #include "engine/ui/UIFont.h"
 #include "engine/ui/UIMesh.h"
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace crumple::testing {
@@ -139,21 +140,54 @@ TEST(UIGraphics, LongTextWrapsAtSpaces) {
     EXPECT_GT(highest - lowest, 3 * 30.0f) << "several lines";
 }
 
-TEST(UIGraphics, BestFitShrinksALongWordInsteadOfSplittingIt) {
-    Text text;
-    text.text = "PURSUIT";
-    text.fontSize = 80;
-    Rect card(0, 0, 200, 300);
-    auto split = text.Layout(card, 1.0f);
-    float top = split.front().box.y;
-    EXPECT_NE(split.back().box.y, top) << "without best fit the word breaks onto a second line";
-    text.bestFit = true;
-    auto fitted = text.Layout(card, 1.0f);
-    for (const auto& g : fitted) {
-        EXPECT_NEAR(g.box.y + g.box.height, fitted.front().box.y + fitted.front().box.height, 12.0f)
-            << "one line";
-        EXPECT_LE(g.box.xMax(), card.xMax() + 2);
+// A text larger than its box shrinks until it fits; lines break at spaces and a word is never split (the
+// map card once showed "PURSUI" over "T").
+TEST(UIGraphics, ATextShrinksToItsBoxAndNeverSplitsAWord) {
+    struct Case {
+        const char* text;
+        float size;
+        Rect box;
+        int lines; // expected
+    };
+    const Case cases[] = {
+        {"PURSUIT", 80, Rect(0, 0, 200, 300), 1},   // a long word in a narrow card
+        {"two words", 40, Rect(0, 0, 150, 300), 2}, // wraps at the space
+        {"short", 80, Rect(0, 0, 400, 40), 1},      // too tall for its box
+    };
+    for (const Case& c : cases) {
+        Text text;
+        text.text = c.text;
+        text.fontSize = c.size;
+        auto glyphs = text.Layout(c.box, 1.0f);
+        ASSERT_FALSE(glyphs.empty()) << c.text;
+        for (const auto& g : glyphs) {
+            EXPECT_GE(g.box.x, c.box.x - 2) << c.text;
+            EXPECT_LE(g.box.xMax(), c.box.xMax() + 2) << c.text;
+            EXPECT_GE(g.box.y, c.box.y - 2) << c.text;
+            EXPECT_LE(g.box.yMax(), c.box.yMax() + 2) << c.text;
+        }
+        // Lines: glyph tops further apart than half the tallest glyph (letters of one line differ less).
+        float tallest = 0;
+        for (const auto& g : glyphs)
+            tallest = std::max(tallest, g.box.height);
+        std::vector<float> baselines;
+        for (const auto& g : glyphs) {
+            float y = g.box.yMax();
+            bool known = false;
+            for (float b : baselines)
+                known = known || std::fabs(b - y) < 0.5f * tallest;
+            if (!known) baselines.push_back(y);
+        }
+        EXPECT_EQ(static_cast<int>(baselines.size()), c.lines) << c.text;
     }
+    // At the smallest size a word wider than the box stays whole on one line.
+    Text word;
+    word.text = "Unbreakable";
+    word.fontSize = 20;
+    word.minFontSize = 20;
+    auto glyphs = word.Layout(Rect(0, 0, 30, 200), 1.0f);
+    for (const auto& g : glyphs)
+        EXPECT_NEAR(g.box.yMax(), glyphs.front().box.yMax(), 8.0f) << "one line, not split";
 }
 
 TEST(UIGraphics, MissingFontAndSpriteAreLoggedWithTheirPathsAndDrawNothing) {

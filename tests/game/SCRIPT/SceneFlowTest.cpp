@@ -4,12 +4,14 @@
 // build index.
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/AdvertisingService.h"
 #include "engine/platform/LoadingScreen.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Time.h"
+#include "engine/scene/Transform.h"
 #include "game/SCRIPT/AdButtons.h"
 #include "game/SCRIPT/AdSecond.h"
 #include "game/SCRIPT/Canvass.h"
@@ -21,6 +23,7 @@
 #include "game/SCRIPT/RespawnTrigger.h"
 #include "game/SCRIPT/SceneSelection.h"
 #include "game/SCRIPT/TriggerAds.h"
+#include "game/Scripts/GamePlay/VehicleComponents/VehicleController.h"
 #include "game/Tools/LevelResults.h"
 #include <functional>
 #include <gtest/gtest.h>
@@ -111,19 +114,6 @@ TEST_F(SceneFlow, EveryButtonOpensItsScene) {
         {"SceneSelection.MainScene", 1, on(1, &SceneSelection::MainScene), 0},
         {"LevelSelection.MainScene", 3, on(3, &LevelSelection::MainScene), 0},
         {"LevelSelection.MapButton", 3, on(3, &LevelSelection::MapButton), 1},
-        {"AdButtons.RestartButton always opens the first Crash level", 12, on(12, &AdButtons::RestartButton),
-         6},
-        {"AdButtons.MapButton", 12, on(12, &AdButtons::MapButton), 1},
-        {"AdSecond.MapButton", 8, on(8, &AdSecond::MapButton), 1},
-        {"AdSecond.RestartButton reloads, then an advert", 8, on(8, &AdSecond::RestartButton), 8, true},
-        {"LavaWaterTrigger.Restart reloads without an advert", 17, on(17, &LavaWaterTrigger::Restart), 17},
-        {"PanelTrigger.RestartButton reloads without an advert", 13, on(13, &PanelTrigger::RestartButton),
-         13},
-        {"PanelTrigger.LevelButton", 13, on(13, &PanelTrigger::LevelButton), 5},
-        {"PanelTrigger.NextButton", 13, on(13, &PanelTrigger::NextButton), 14},
-        {"PanelTrigger.NextButton from the last Crash level", 9, on(9, &PanelTrigger::NextButton), 10},
-        {"PanelTrigger.NextButton on the last level opens the Ramp list", 24,
-         on(24, &PanelTrigger::NextButton), 5},
     };
     void (LevelSelection::*levels[])() = {
         &LevelSelection::Crash1, &LevelSelection::Crash2,   &LevelSelection::Crash3,
@@ -135,6 +125,36 @@ TEST_F(SceneFlow, EveryButtonOpensItsScene) {
         &LevelSelection::Ramp10};
     for (int i = 0; i < 19; ++i)
         cases.push_back({"LevelSelection level " + std::to_string(i + 1), 2, on(2, levels[i]), 6 + i});
+    // Every panel of every level: restart reloads that level, next opens the one after it (the last
+    // level's list after the last), levels opens the list of the level's own mode, map the map.
+    for (int level = 6; level <= 24; ++level) {
+        const int list = level <= 9 ? 2 : level <= 11 ? 3 : level <= 14 ? 4 : 5;
+        const int next = level < 24 ? level + 1 : 5;
+        const std::string at = " in level " + std::to_string(level);
+        std::vector<ButtonCase> panels = {
+            {"AdButtons.RestartButton", level, on(level, &AdButtons::RestartButton), level},
+            {"AdButtons.NextButton", level, on(level, &AdButtons::NextButton), next},
+            {"AdButtons.LevelButton", level, on(level, &AdButtons::LevelButton), list},
+            {"AdButtons.MapButton", level, on(level, &AdButtons::MapButton), 1},
+            {"PanelTrigger.RestartButton reloads without an advert", level,
+             on(level, &PanelTrigger::RestartButton), level},
+            {"PanelTrigger.NextButton", level, on(level, &PanelTrigger::NextButton), next},
+            {"PanelTrigger.LevelButton", level, on(level, &PanelTrigger::LevelButton), list},
+            {"PanelTrigger.MapButton", level, on(level, &PanelTrigger::MapButton), 1},
+            {"LavaWaterTrigger.Restart reloads without an advert", level,
+             on(level, &LavaWaterTrigger::Restart), level},
+            {"LavaWaterTrigger.LevelButton", level, on(level, &LavaWaterTrigger::LevelButton), list},
+            {"LavaWaterTrigger.MapButton", level, on(level, &LavaWaterTrigger::MapButton), 1},
+            {"AdSecond.MapButton", level, on(level, &AdSecond::MapButton), 1},
+            {"AdSecond.RestartButton reloads, then an advert", level, on(level, &AdSecond::RestartButton),
+             level, true},
+        };
+        for (ButtonCase& c : panels) {
+            c.name += at;
+            cases.push_back(std::move(c));
+        }
+    }
+    cases.push_back({"PanelTrigger.LevelButton on the map", 1, on(1, &PanelTrigger::LevelButton), 1});
 
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,9 +178,9 @@ TEST(SceneFlowBuild, AnUnknownBuildIndexIsRefusedAndTheGameStaysWhereItIs) {
     engine.AddSystem(std::make_unique<RecordingAds>());
     ASSERT_TRUE(SceneManager::Get().OpenNow(1));
     GameObject* o = engine.activeScene().CreateGameObject("Goal");
-    auto* buttons = o->AddComponent<AdButtons>();
+    o->AddComponent<LevelSelection>();
     LogCapture log;
-    buttons->RestartButton();
+    o->GetComponent<LevelSelection>()->Crash1();
     engine.Step(0.02f);
     EXPECT_TRUE(
         log.Contains("Scene with build index 6 is not in the build settings (5 scenes)", LogLevel::Error));
@@ -338,9 +358,29 @@ TEST_F(SceneFlow, TriggersCompareThePlayerTagExactly) {
             trigger->OnTriggerEnter(visitor);
         EXPECT_EQ(racing->activeSelf(), c.goalAndDeath);
         EXPECT_EQ(dead->activeSelf(), c.goalAndDeath);
-        EXPECT_TRUE(finish->activeSelf()) << "the finish line shows its panel for anyone";
+        EXPECT_EQ(finish->activeSelf(), c.goalAndDeath) << "the finish line counts only the player";
         EXPECT_EQ(ads2->IsInvoking("Reklam"), c.goalAndDeath);
     }
+}
+
+// The player's car's colliders are not tagged everywhere: the car it belongs to decides.
+TEST_F(SceneFlow, AFinishLineCountsThePlayersCarNotARivals) {
+    GameObject* finish = nullptr;
+    auto* line =
+        Open<PanelTrigger>(6, [&](PanelTrigger& p, Scene& s) { p.Panel = finish = Panel(s, "Finish"); });
+    engine.Step(kFrame);
+    auto car = [this](const char* name, bool player) -> Collider& {
+        GameObject* root = engine.activeScene().CreateGameObject(name);
+        root->AddComponent<Rigidbody>();
+        root->AddComponent<VehicleController>()->SetIsPlayerVehicle(player);
+        GameObject* body = engine.activeScene().CreateGameObject("Body");
+        body->transform()->SetParent(root->transform());
+        return *body->AddComponent<BoxCollider>();
+    };
+    line->OnTriggerEnter(car("Rival", false));
+    EXPECT_FALSE(finish->activeSelf());
+    line->OnTriggerEnter(car("Sedan", true));
+    EXPECT_TRUE(finish->activeSelf());
 }
 
 TEST_F(SceneFlow, LavaAndRespawnVolumesTagThemselvesPlayerBeforeTheFirstFrame) {
@@ -375,6 +415,7 @@ TEST_F(SceneFlow, ResultsTakeTheFirstOutcomeForThePlayerAndListEveryPanel) {
     RunUntil(2.0);
     line->OnTriggerEnter(ColliderTagged("Untagged")); // another car over the line
     EXPECT_EQ(results->scenes().back().outcome, "running");
+    EXPECT_FALSE(finish->activeSelf()) << "a rival crossing ends nothing";
     line->OnTriggerEnter(ColliderTagged("Player"));
     lava->OnTriggerEnter(ColliderTagged("Player"));
     nlohmann::json doc = results->ToJson();
@@ -384,7 +425,7 @@ TEST_F(SceneFlow, ResultsTakeTheFirstOutcomeForThePlayerAndListEveryPanel) {
     EXPECT_EQ(doc["trigger"], "Visitor Player");
     EXPECT_EQ(doc["panel"], "FinishPanel");
     EXPECT_NEAR(doc["time"].get<double>() - doc["loadedAt"].get<double>(), 2.0, kFrame);
-    EXPECT_EQ(doc["panels"], nlohmann::json({"finish", "finish", "death"}));
+    EXPECT_EQ(doc["panels"], nlohmann::json({"finish", "death"}));
     EXPECT_TRUE(doc["place"].is_null());
 
     SCOPED_TRACE("a death first is the outcome; each scene has its own entry");

@@ -52,7 +52,8 @@ TEST_F(ScriptedDriveSetupTest, DrivesTheFirstCarAndRecordsEveryFixedStep) {
     EXPECT_GT(rig.car->CurrentSpeed(), 1.0f) << "the timeline drives the car";
     rig.StepSeconds(0.4f);
     EXPECT_EQ(rig.car->CurrentBrake(), 1.0f);
-    rig.car->GetComponent<CarTelemetry>()->Flush();
+    ASSERT_TRUE(rig.car->GetComponent<CarTelemetry>()->Close(error))
+        << error; // the file is whole once closed
 
     std::vector<std::string> lines = Lines(csv);
     ASSERT_GE(lines.size(), 2u);

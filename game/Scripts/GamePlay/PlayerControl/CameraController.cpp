@@ -16,6 +16,7 @@
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
 #include "game/Scripts/Utils/B.h"
 #include "game/Scripts/Utils/Exts/MathExtentions.h"
+#include "game/Scripts/Utils/Exts/TransformExtensions.h"
 #include "game/Scripts/Utils/Exts/VectorExtentions.h"
 #include <cmath>
 #include <span>
@@ -81,6 +82,7 @@ void CameraController::Fields(FieldSet<CameraController>& f) {
     f.Add("ChangeCameraSpeed", &CameraController::ChangeCameraSpeed);
     f.Add("DellayAfterMouseMove", &CameraController::DellayAfterMouseMove);
     f.AddLayerMask("ObstacleMask", &CameraController::ObstacleMask);
+    f.AddLayerMask("FadeMask", &CameraController::FadeMask);
     f.Add("DistanceToObstacle", &CameraController::DistanceToObstacle);
     f.Add("CameraRectSize", &CameraController::CameraRectSize);
     f.Add("CameraRectPosP1", &CameraController::CameraRectPosP1);
@@ -111,6 +113,7 @@ void CameraController::Start() {
 }
 
 void CameraController::OnDestroy() {
+    OccluderFade.RestoreAll();
     if (UserControl) UserControl->OnChangeViewAction.Remove(this, &CameraController::SetNextCamera);
     if (CarController* car = Car()) Unsubscribe(*car);
 }
@@ -144,6 +147,7 @@ bool CameraController::Initialize(VehicleController* vehicle) {
 }
 
 void CameraController::Uninitialize() {
+    OccluderFade.RestoreAll();
     if (CarController* car = Car()) Unsubscribe(*car);
     if (MainCamera) MainCamera->fieldOfView = _PreInitializedFOV;
     InitializePlayer::Uninitialize();
@@ -246,12 +250,34 @@ void CameraController::UpdateActiveCamera(bool fastCameraRotation) {
 
 void CameraController::SetNextCamera() {
     if (!HasRig()) return;
+    const CameraPreset* previous = ActivePreset();
+    bool fromSeat = previous && previous->IsFirstPerson;
     _ActivePresetIndex =
         MathExtentions::Repeat(_ActivePresetIndex + 1, 0, static_cast<int>(CameraPresets.size()) - 1);
     _LimitedHorizontalRotation = 0.0f;
     HorizontalRotation->SetLocalPosition(Vector3::zero());
     KeyValueStore::Shared().SetInt(CameraIndexEntry(), _ActivePresetIndex);
-    SoftMoveCamera(true);
+    // A glide into or out of the seat would pass through the body: those changes cut.
+    if (fromSeat || CameraPresets[_ActivePresetIndex].IsFirstPerson)
+        CutToActiveCamera();
+    else
+        SoftMoveCamera(true);
+}
+
+void CameraController::CutToActiveCamera() {
+    if (SoftMoveRoutine) StopRoutine(SoftMoveRoutine);
+    SoftMoveRoutine = {};
+    int index = _ActivePresetIndex;
+    UpdateActiveCamera(true);
+    if (index != _ActivePresetIndex) return; // a seat view the car has no seat for passed on already
+    CurrentFrame = -1;                       // the target point moves with the preset
+    CarController* car = Car();
+    if (!car) return;
+    Rigidbody* body = car->RB();
+    Vector3 flatVelocity = body ? VectorExtentions::ZeroHeight(body->velocity()) : Vector3::zero();
+    transform()->SetRotation(RigTargetRotation(*car, flatVelocity));
+    PlaceRig(*car, Mathf::Clamp01(car->CurrentSpeed() / FullSpeedFactorSpeed));
+    PlaceMountUnobstructed();
 }
 
 void CameraController::SoftMoveCamera(bool needCheckObstacles) {
@@ -340,6 +366,7 @@ void CameraController::LateUpdate() {
     UpdateFieldOfView(*car, speedFactor);
     if (!SoftMoveRoutine && !CheckObstacles()) ApplyGForceOffset();
     UpdateShake();
+    FadeOccluders();
 }
 
 void CameraController::UpdateTargets() {
@@ -400,22 +427,22 @@ float CameraController::SlideYaw(float velocityAngle, float additionalRotationMu
 }
 
 void CameraController::RotateRig(const CarController& car, Vector3 flatVelocity) {
+    Quaternion target = RigTargetRotation(car, flatVelocity);
+    transform()->SetRotation(Quaternion::Lerp(transform()->rotation(), target,
+                                              ActivePreset()->SetRotationSpeed * Time::deltaTime()));
+}
+
+Quaternion CameraController::RigTargetRotation(const CarController& car, Vector3 flatVelocity) const {
     const CameraPreset& preset = *ActivePreset();
-    Quaternion target;
-    if (!preset.EnableRotation)
-        target = Quaternion::identity();
-    else if (preset.IsFirstPerson && car.FirstPersonCameraPos)
-        target = car.FirstPersonCameraPos->rotation();
-    else if (preset.OnlyYRotation)
-        target =
-            Quaternion::LookRotation(VectorExtentions::ZeroHeight(car.transform()->forward()), Vector3::up());
-    else if (!car.VehicleIsGrounded() && car.CurrentSpeed() > MinAutoYawSpeed &&
-             flatVelocity.sqrMagnitude() > MovingSqrSpeed && car.RB())
-        target = Quaternion::LookRotation(car.RB()->velocity(), Vector3::up());
-    else
-        target = SlopeRotation(car);
-    transform()->SetRotation(
-        Quaternion::Lerp(transform()->rotation(), target, preset.SetRotationSpeed * Time::deltaTime()));
+    if (!preset.EnableRotation) return Quaternion::identity();
+    if (preset.IsFirstPerson && car.FirstPersonCameraPos) return car.FirstPersonCameraPos->rotation();
+    if (preset.OnlyYRotation)
+        return Quaternion::LookRotation(VectorExtentions::ZeroHeight(car.transform()->forward()),
+                                        Vector3::up());
+    if (!car.VehicleIsGrounded() && car.CurrentSpeed() > MinAutoYawSpeed &&
+        flatVelocity.sqrMagnitude() > MovingSqrSpeed && car.RB())
+        return Quaternion::LookRotation(car.RB()->velocity(), Vector3::up());
+    return SlopeRotation(car);
 }
 
 // The view tilts with the ground only on slopes steeper than 30°, and fully at 90°.
@@ -504,6 +531,37 @@ bool CameraController::CheckObstacles() {
     ObstacleHit = *nearest;
     CameraParentTransform->SetPosition(Vector3::MoveTowards(ObstacleHit.point, origin, DistanceToObstacle));
     return true;
+}
+
+void CameraController::FadeOccluders() {
+    const CameraPreset* preset = ActivePreset();
+    CarController* car = Car();
+    if (!car || !MainCamera || !preset || preset->IsFirstPerson || FadeMask == 0) {
+        OccluderFade.RestoreAll();
+        return;
+    }
+    Vector3 origin = TargetPoint();
+    Vector3 toCamera = MainCamera->transform()->position() - origin;
+    float distance = toCamera.magnitude();
+    if (distance <= MinObstacleDirection) {
+        OccluderFade.RestoreAll();
+        return;
+    }
+    int count =
+        Physics::RaycastNonAlloc(origin, toCamera / distance, std::span(FadeHitsBuffer), distance, FadeMask);
+    std::array<GameObject*, FadeHitSlots> occluders{};
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        const RaycastHit& hit = FadeHitsBuffer[i];
+        if (!hit.collider || hit.collider->isTrigger() || !hit.rigidbody) continue;
+        GameObject* body = hit.rigidbody->gameObject();
+        // The car's own parts (a loose door, its trailer hitch) never fade.
+        if (body == car->gameObject() ||
+            TransformExtensions::CheckParent(body->transform(), car->transform()))
+            continue;
+        occluders[found++] = body;
+    }
+    OccluderFade.Update(std::span(occluders.data(), found));
 }
 
 // Speeding up pulls the camera back, braking pushes it forward.

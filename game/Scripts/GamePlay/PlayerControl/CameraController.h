@@ -11,6 +11,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Routine.h"
+#include "game/Scripts/GamePlay/PlayerControl/CameraOccluderFade.h"
 #include "game/Scripts/GamePlay/PlayerControl/CameraPreset.h"
 #include "game/Scripts/GamePlay/PlayerControl/InitializePlayer.h"
 #include <array>
@@ -35,6 +36,9 @@ public:
     float ChangeCameraSpeed = 5.0f;    // fraction per second of the smooth move to a new preset pose
     float DellayAfterMouseMove = 5.0f; // s of driving after a manual turn before automatic yaw resumes
     int ObstacleMask = 0;
+    // Layers of the moving bodies (crates, other cars) drawn see-through while they stand between the
+    // camera and the car; 0 fades nothing.
+    int FadeMask = 0;
     float DistanceToObstacle = 0.1f; // m
     Vector2 CameraRectSize{1.0f, 0.5f};
     Vector2 CameraRectPosP1{0.0f, 0.5f};
@@ -42,6 +46,7 @@ public:
 
     static constexpr const char* CameraIndexKey = "CameraIndex";
     static constexpr int ObstacleHitSlots = 4;
+    static constexpr int FadeHitSlots = 8;
 
     static void Fields(FieldSet<CameraController>& f);
 
@@ -83,6 +88,9 @@ public:
     // Moves the mount in front of the nearest static obstacle; false when there is none.
     bool CheckObstacles();
     void ApplyGForceOffset();
+    // Draws the moving bodies between the camera and the car see-through (none in the seat view).
+    void FadeOccluders();
+    const CameraOccluderFade& occluderFade() const { return OccluderFade; }
     void UpdateShake();
 
     void Awake() override;
@@ -100,7 +108,9 @@ private:
     void ApplySplitScreenViewport();
     void AutomaticYaw(const CarController& car, Vector3 flatVelocity);
     void RotateRig(const CarController& car, Vector3 flatVelocity);
+    Quaternion RigTargetRotation(const CarController& car, Vector3 flatVelocity) const;
     Quaternion SlopeRotation(const CarController& car) const;
+    void CutToActiveCamera();
     void RotatePivots();
     void PlaceRig(const CarController& car, float speedFactor);
     void UpdateFieldOfView(const CarController& car, float speedFactor);
@@ -130,6 +140,8 @@ private:
     float RayDistance = 0.0f;
     RaycastHit ObstacleHit;
     std::array<RaycastHit, ObstacleHitSlots> HitsBuffer;
+    std::array<RaycastHit, FadeHitSlots> FadeHitsBuffer;
+    CameraOccluderFade OccluderFade;
     bool ManualRotation = false;
 };
 

@@ -1,6 +1,8 @@
 #include "game/Scripts/GamePlay/Race/RaceGhost.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldRegistry.h"
@@ -12,7 +14,6 @@
 #include "game/Tools/Autopilot.h"
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace crumple {
 
@@ -63,7 +64,8 @@ void RaceGhost::WatchGoal() {
 void RaceGhost::LoadBest() {
     if (file_.empty()) return;
     std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) {
+    // Only nothing at all is "none yet": a link to nothing or a pipe there is reported by the reader.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) {
         Log::Info("RaceGhost: no best run stored yet ({0})", file_.string());
         return;
     }
@@ -157,6 +159,11 @@ bool RaceGhost::Finish() {
     finished_ = true;
     if (tooLong_) Log::Info("RaceGhost: a run over {0} s is not kept", MaxRunSeconds);
     if (file_.empty() || tooLong_ || run_.steps.empty()) return false;
+    // Scripted, replayed, autopilot and headless runs race the stored best but never replace it.
+    if (!Application::IsPlayersOwnRun()) {
+        Log::Info("RaceGhost: {0:.2f} s, not the player's own run; the best is left as it is", Seconds(run_));
+        return false;
+    }
     if (best_ && Seconds(*best_) <= Seconds(run_)) {
         Log::Info("RaceGhost: {0:.2f} s, the best stays {1:.2f} s", Seconds(run_), Seconds(*best_));
         return false;
@@ -179,27 +186,15 @@ bool RaceGhost::SaveRun(std::string& error) const {
         return false;
     }
     // Written beside the file and renamed over it, so a crash leaves the old best or the new one.
-    const std::filesystem::path tmp = file_.string() + ".tmp" + std::to_string(::getpid());
-    std::FILE* out = std::fopen(tmp.c_str(), "wb");
-    if (!out) {
-        error = "cannot write " + tmp.string();
-        return false;
-    }
-    std::string text = DriveRecording::FormatHeader(run_.header);
+    OutputFile out;
+    if (!out.Open(file_.string(), false, error)) return false;
+    out.Write(DriveRecording::FormatHeader(run_.header));
     long step = 0;
     for (DriveRecordingStep s : run_.steps) {
         s.step = step++; // the file counts from the level's first step
-        text += DriveRecording::FormatStep(s);
+        out.Write(DriveRecording::FormatStep(s));
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
-                         std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed || std::rename(tmp.c_str(), file_.c_str()) != 0) {
-        error = "cannot write " + tmp.string();
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return out.Close(error);
 }
 
 void RaceGhost::OnDestroy() {

@@ -1,7 +1,8 @@
 #pragma once
 // The player's best run of a Race level, raced against on the next try. While the level runs it records
 // the player's car (the drive-recording format, one pose per fixed step); when the player crosses the
-// goal the run replaces the stored best if it took fewer seconds. The stored best is drawn as the authored
+// goal the run replaces the stored best if it took fewer seconds and was the player's own (not scripted,
+// replayed, on the autopilot or headless). The stored best is drawn as the authored
 // `Car` object (a body mesh with a see-through material, no collider) at the recorded pose of the same
 // fixed step, blended between steps for drawing like the physics bodies are.
 // Stored in the user's data folder as ghosts/<scene>.jsonl; the int key "GhostEnabled" (default 1) set to

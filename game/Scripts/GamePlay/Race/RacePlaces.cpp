@@ -4,9 +4,12 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/Transform.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Tools/Autopilot.h"
 #include "game/Tools/LevelResults.h"
+#include <algorithm>
 #include <fmt/format.h>
 
 namespace crumple {
@@ -25,17 +28,39 @@ std::string RacePlaces::Ordinal(int place) {
 }
 
 void RacePlaces::OnTriggerEnter(Collider& other) {
+    Cross(other);
+}
+
+int RacePlaces::Cross(const Collider& other) {
     // A car's many colliders share one rigidbody; the car is the controller on it.
     Rigidbody* rb = other.attachedRigidbody();
     const CarController* car = rb ? rb->GetComponent<CarController>() : nullptr;
-    if (!car || playerPlace_ > 0 || !crossed_.insert(car).second) return;
-    if (car != Autopilot::PlayerCar()) return;
-    playerPlace_ = static_cast<int>(crossed_.size());
-    const auto field = FindObjectsOfType<CarController>().size();
+    if (!car) return 0;
+    Count& count = counts_[car];
+    const double now = Time::time();
+    if (now - count.lastAt < MinLapSeconds || HasFinished(*car)) return count.laps;
+    // Backing over the line, or pushed over it sideways, is no lap.
+    if (Vector3::Dot(rb->velocity(), transform()->forward()) <= 0.0f) return count.laps;
+    count.lastAt = now;
+    ++count.laps;
+    const bool player = car == Autopilot::PlayerCar();
+    if (player) playerCrossings_.push_back(Time::timeSinceLevelLoad());
+    if (count.laps < std::max(1, Laps) || playerPlace_ > 0) return count.laps;
+    finished_.push_back(car);
+    if (!player) return count.laps;
+    playerPlace_ = static_cast<int>(finished_.size());
     LevelResults::ReportPlace(playerPlace_);
-    if (::crumple::Text* message = Message.get())
-        message->text = fmt::format("You finished {} of {}.", Ordinal(playerPlace_), field);
     OnPlayerFinished.Invoke(playerPlace_);
+    return count.laps;
+}
+
+bool RacePlaces::HasFinished(const CarController& car) const {
+    return std::find(finished_.begin(), finished_.end(), &car) != finished_.end();
+}
+
+int RacePlaces::LapsDone(const CarController& car) const {
+    auto it = counts_.find(&car);
+    return it == counts_.end() ? 0 : it->second.laps;
 }
 
 } // namespace crumple

@@ -96,7 +96,7 @@ TEST_F(Dashboard, UnitsFollowTheChosenMeasurementSystem) {
     ASSERT_TRUE(hud);
     GameSettings::SetMeasurementSystem(MeasurementSystem::KM);
     hud->Show(Car(), 0.02f);
-    EXPECT_EQ(hud->MeasurementUnits->text, "kmh");
+    EXPECT_EQ(hud->MeasurementUnits->text, "km/h");
     GameSettings::SetMeasurementSystem(MeasurementSystem::Mile);
     hud->Show(Car(), 0.02f);
     EXPECT_EQ(hud->MeasurementUnits->text, "mph");

@@ -2,6 +2,7 @@
 // later starts; H shows and hides it at any time.
 #include "game/Scripts/UI/ControlsHelp.h"
 #include "../GamePlay/PlayerControl/PlayerTestWorld.h"
+#include "engine/platform/Application.h"
 #include <gtest/gtest.h>
 
 namespace crumple::test {
@@ -19,6 +20,7 @@ ControlsHelp* SpawnBoundPlayer(PlayerTestWorld& world) {
 
 TEST(ControlsHelp, ShownOnTheFirstStartOnlyAndWithH) {
     PlayerTestWorld world;
+    Application::SetPlayersOwnRun(true);
     ASSERT_EQ(KeyValueStore::Shared().GetInt(ControlsHelp::kSeenKey, 0), 0) << "a fresh player";
     ControlsHelp* help = SpawnBoundPlayer(world);
     ASSERT_TRUE(help) << "the computer player template carries the help";
@@ -41,6 +43,17 @@ TEST(ControlsHelp, ShownOnTheFirstStartOnlyAndWithH) {
     ASSERT_TRUE(later);
     world.Step();
     EXPECT_FALSE(later->isShown()) << "not shown by itself once seen";
+    Application::SetPlayersOwnRun(false);
+}
+
+TEST(ControlsHelp, AScriptedRunShowsItWithoutMarkingItSeen) {
+    PlayerTestWorld world;
+    ASSERT_FALSE(Application::IsPlayersOwnRun());
+    ControlsHelp* help = SpawnBoundPlayer(world);
+    ASSERT_TRUE(help);
+    world.Step();
+    EXPECT_TRUE(help->isShown());
+    EXPECT_FALSE(KeyValueStore::Shared().HasKey(ControlsHelp::kSeenKey));
 }
 
 } // namespace

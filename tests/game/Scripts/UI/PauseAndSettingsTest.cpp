@@ -7,6 +7,10 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/UserBindings.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "game/Scripts/UI/KeyRemapPanel.h"
 #include "game/Scripts/UI/PauseMenu.h"
@@ -82,6 +86,53 @@ TEST_F(PauseAndSettings, PauseButtonsAreReachableByKeysAndEscClosesSettingsFirst
     world.Step();
     EXPECT_FALSE(settings->isOpen());
     EXPECT_TRUE(pause->isPaused()) << "Esc closed the settings, not the pause";
+}
+
+// One layer at a time. The settings page stands in for the pause menu (nothing of the menu shows or takes a
+// click through it) and the menu comes back, focused, when it closes; a level's panel above the menu ("You
+// fell in!" with its Restart) keeps Esc from opening the menu under it, where a click for Quit would land on
+// the panel's Restart.
+TEST_F(PauseAndSettings, OneModalLayerAtATimeTakesTheInput) {
+    Bind();
+    world.Tap(KeyCode::Escape);
+    world.Step();
+    ASSERT_TRUE(pause->isPaused());
+    pause->OnUIMessage("Settings", "");
+    world.Step();
+    SettingsScreen* settings = pause->Settings.get();
+    ASSERT_TRUE(settings && settings->isOpen());
+    EXPECT_FALSE(pause->Panel->activeInHierarchy()) << "the settings page replaces the menu";
+    world.Tap(KeyCode::Escape);
+    world.Step();
+    EXPECT_FALSE(settings->isOpen());
+    EXPECT_TRUE(pause->isPaused());
+    EXPECT_TRUE(pause->Panel->activeInHierarchy()) << "back to the menu";
+    EXPECT_EQ(ui->selected(), pause->FirstSelected.get());
+    pause->Resume();
+    world.Step();
+
+    // A panel with a button on a canvas above the menu's.
+    GameObject* panel = world.scene().CreateGameObject("Death panel");
+    panel->AddComponent<RectTransform>();
+    panel->AddComponent<Canvas>()->sortingOrder = 100;
+    GameObject* restart = world.scene().CreateGameObject("Restart", panel->transform());
+    restart->AddComponent<RectTransform>();
+    restart->AddComponent<Image>();
+    restart->AddComponent<Button>();
+    world.Step();
+    world.Tap(KeyCode::Escape);
+    world.Step();
+    EXPECT_FALSE(pause->isPaused()) << "Esc under a panel leaves the menu shut";
+    EXPECT_FALSE(pause->Panel->activeInHierarchy());
+    Application::SetFocused(false);
+    EXPECT_FALSE(pause->isPaused()) << "nor does losing the focus open it under the panel";
+    Application::SetFocused(true);
+    panel->SetActive(false);
+    world.Step();
+    world.Tap(KeyCode::Escape);
+    world.Step();
+    EXPECT_TRUE(pause->isPaused()) << "with the panel gone, Esc pauses again";
+    pause->Resume();
 }
 
 TEST_F(PauseAndSettings, SettingsApplyAndKeepTheirValues) {

@@ -3,6 +3,7 @@
 // persisted preset and finding or creating the rendering camera.
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Time.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Trailer/ITrailerHitch.h"
 #include "tests/game/Scripts/GamePlay/PlayerControl/PlayerTestWorld.h"
@@ -153,6 +154,74 @@ TEST(CameraController, AStaticWallBlocksTheViewButABodyNeverDoes) {
             EXPECT_LT(z, -3.0f);
         }
     }
+}
+
+// A crate or a police car between the camera and the car is drawn see-through while it is in the way (the
+// camera never jumps in for it), gets its own look back once clear, and the car's own parts never fade.
+TEST(CameraController, ABodyInTheWayIsSeeThroughUntilItIsClear) {
+    CameraRig rig;
+    ASSERT_TRUE(rig.ok());
+    GameObject* crate = rig.world.scene().CreateGameObject("Crate");
+    crate->transform()->SetPosition({0.0f, 1.5f, -3.5f});
+    crate->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    crate->AddComponent<BoxCollider>()->SetSize({3.0f, 3.0f, 0.5f});
+    auto* renderer = crate->AddComponent<MeshRenderer>();
+    auto paint = std::make_shared<Material>("Crate", Color(0.6f, 0.4f, 0.2f));
+    renderer->SetSharedMaterials({paint});
+    rig.world.Step(3);
+    ASSERT_EQ(renderer->sharedMaterials().size(), 1u);
+    const MaterialPtr faded = renderer->sharedMaterial();
+    EXPECT_NE(faded, paint);
+    EXPECT_TRUE(faded->isTransparent());
+    EXPECT_FLOAT_EQ(faded->color.a, CameraOccluderFade::kFadedOpacity);
+    EXPECT_EQ(paint->color.a, 1.0f) << "the shared material itself is left alone";
+    for (Renderer* own : rig.car->gameObject()->GetComponentsInChildren<Renderer>())
+        EXPECT_FALSE(rig.camera->occluderFade().IsFaded(*own)) << own->name();
+
+    crate->transform()->SetPosition({30.0f, 1.5f, -3.5f});
+    rig.world.Step(2);
+    EXPECT_EQ(renderer->sharedMaterial(), paint) << "clear of the view, it looks as before";
+    EXPECT_EQ(rig.camera->occluderFade().fadedCount(), 0u);
+
+    // The seat view has nothing between the eye and the car.
+    crate->transform()->SetPosition({0.0f, 1.5f, -3.5f});
+    rig.world.Step(2);
+    rig.world.Tap(KeyCode::C);
+    rig.world.Tap(KeyCode::C);
+    ASSERT_EQ(rig.camera->ActivePresetIndex(), FirstPerson);
+    rig.world.Step();
+    EXPECT_EQ(renderer->sharedMaterial(), paint);
+}
+
+// Into and out of the seat the view cuts: a glide from behind the car to the driver's eyes would pass
+// through the body. Between outside views it still glides.
+TEST(CameraController, ViewChangesIntoAndOutOfTheSeatCutAndNeverPassThroughTheBody) {
+    CameraRig rig(1); // far chase
+    ASSERT_TRUE(rig.ok());
+    Camera* camera = rig.camera->MainCamera.get();
+    ASSERT_NE(camera, nullptr);
+    auto insideBody = [&] {
+        Vector3 local = rig.car->transform()->InverseTransformPoint(camera->transform()->position());
+        Bounds box = rig.car->Bounds();
+        Vector3 seat = rig.car->FirstPersonCameraPos->position();
+        bool atSeat = (camera->transform()->position() - seat).magnitude() < 0.2f;
+        return box.Contains(local) && !atSeat;
+    };
+    for (int preset : {FirstPerson, HighView}) {
+        rig.world.Tap(KeyCode::C);
+        ASSERT_EQ(rig.camera->ActivePresetIndex(), preset);
+        EXPECT_FALSE(rig.camera->IsSoftMoving()) << preset << ": a cut";
+        for (int i = 0; i < 50; ++i) {
+            rig.world.Step();
+            ASSERT_FALSE(insideBody()) << preset << ", frame " << i;
+        }
+        if (preset == FirstPerson)
+            EXPECT_LT(
+                (camera->transform()->position() - rig.car->FirstPersonCameraPos->position()).magnitude(),
+                0.2f);
+    }
+    rig.world.Tap(KeyCode::C);
+    EXPECT_TRUE(rig.camera->IsSoftMoving()) << "high view to close chase glides";
 }
 
 TEST(CameraController, AcceleratingPullsTheCameraBackByTheFilteredSpeedChange) {

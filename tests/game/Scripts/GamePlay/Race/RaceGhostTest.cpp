@@ -2,6 +2,7 @@
 // it, a missing or broken file leaves the level playable without a ghost, and "GhostEnabled" hides it.
 #include "game/Scripts/GamePlay/Race/RaceGhost.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/KeyValueStore.h"
 #include "tests/game/VehicleComponents/Car/CarRig.h"
 #include <cstdlib>
@@ -59,9 +60,12 @@ protected:
         if (const char* old = std::getenv("CRUMPLE_DATA_DIR")) saved_ = old;
         ::setenv("CRUMPLE_DATA_DIR", dir_.c_str(), 1);
         KeyValueStore::OpenShared(dir_ / KeyValueStore::kFileName);
+        // The player at the wheel; the test that says otherwise switches it off.
+        Application::SetPlayersOwnRun(true);
         sink_ = Log::AddSink([this](const LogLine& line) { log_ += line.text + "\n"; });
     }
     void TearDown() override {
+        Application::SetPlayersOwnRun(false);
         Log::RemoveSink(sink_);
         if (saved_)
             ::setenv("CRUMPLE_DATA_DIR", saved_->c_str(), 1);
@@ -141,6 +145,27 @@ TEST_F(RaceGhostTest, OnlyAFasterRunReplacesTheBest) {
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "ghosts"), fs::directory_iterator()), 1)
             << c.name;
     }
+}
+
+// A scripted, replayed, autopilot or headless run races the stored best and leaves it byte for byte.
+TEST_F(RaceGhostTest, ARunThatIsNotThePlayersOwnNeverReplacesTheBest) {
+    {
+        GhostRig first;
+        ASSERT_TRUE(first.DriveAndFinish(120));
+    }
+    auto bytes = [this] {
+        std::ifstream in(File(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    Application::SetPlayersOwnRun(false);
+    for (int steps : {60, 200}) { // faster and slower
+        GhostRig scripted;
+        EXPECT_FALSE(scripted.DriveAndFinish(steps)) << steps;
+        EXPECT_TRUE(scripted.ghost->best()) << "it still races the best";
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_NE(log_.find("not the player's own run; the best is left as it is"), std::string::npos) << log_;
 }
 
 TEST_F(RaceGhostTest, ARunOverTheLongestKeptIsNotStored) {
