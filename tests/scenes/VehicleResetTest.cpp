@@ -2,6 +2,7 @@
 // what gravity adds over the fall. The crash lab's parked sedan is the other car.
 #include "scenes/CrashLab.h"
 #include <cmath>
+#include <string>
 
 namespace crumple::test {
 namespace {
@@ -46,6 +47,40 @@ TEST(VehicleReset, NeitherCarGainsSpeedFromAResetBesideOrOnAnother) {
         EXPECT_LT(fastest, allowed) << p.what;
         EXPECT_LT(fastestOther, 0.5f) << p.what << ": the parked car was reset onto or pushed";
     }
+}
+
+// Four cars in a heap: one dropped onto a parked car, two more driven into them from both sides at 15 m/s,
+// shedding panels under their wheels. Nothing in the heap (cars or parts) may reach 60 m/s.
+TEST(VehicleReset, AFourCarPileUpStaysBelowSixtyMetresASecond) {
+    CrashLab lab;
+    ASSERT_TRUE(lab.ok());
+    ASSERT_NE(lab.parked, nullptr);
+    Transform* parked = lab.parked->transform();
+    lab.Step(25);
+    GameObject* onTop = Instantiate(*lab.parked->gameObject(), parked->TransformPoint({0.3f, 1.6f, 0.4f}),
+                                    parked->rotation() * Quaternion::Euler(0, 25, 0));
+    GameObject* fromLeft = Instantiate(*lab.parked->gameObject(), parked->TransformPoint({0, 0.05f, 9.0f}),
+                                       parked->rotation() * Quaternion::Euler(0, 180, 0));
+    lab.body()->SetPosition(parked->TransformPoint({0.5f, 0.05f, -9.0f}));
+    lab.body()->SetRotation(parked->rotation());
+    lab.Step(1);
+    Vector3 towards = parked->forward();
+    lab.body()->SetVelocity(towards * 15.0f);
+    fromLeft->GetComponent<Rigidbody>()->SetVelocity(-towards * 15.0f);
+    float fastest = 0.0f;
+    std::string which;
+    for (int i = 0; i < 400; ++i) {
+        lab.Step();
+        for (Rigidbody* rb : FindObjectsOfType<Rigidbody>()) {
+            float v = rb->velocity().magnitude();
+            if (v > fastest) {
+                fastest = v;
+                which = rb->name();
+            }
+        }
+    }
+    EXPECT_LT(fastest, 60.0f) << which;
+    EXPECT_NE(onTop, nullptr);
 }
 
 } // namespace
