@@ -81,8 +81,8 @@ void FlowPanel::OpenMap() {
     SceneManager::LoadScene(LevelCatalog::MapScene);
 }
 
-void FlowPanel::EndLevel() {
-    if (GameController* game = GameController::Instance()) game->EndLevel();
+void FlowPanel::EndLevel(bool sink) {
+    if (GameController* game = GameController::Instance()) game->EndLevel(sink);
 }
 
 bool FlowPanel::ForThePlayer(const Collider* by) {

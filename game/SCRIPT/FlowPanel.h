@@ -30,8 +30,9 @@ public:
     static void OpenLevelList();
     static void OpenMap();
 
-    // The level is won or lost: the player's car stops under the panel.
-    static void EndLevel();
+    // The level is won or lost: the player's car stops under the panel (`sink`: and goes under, in water or
+    // lava).
+    static void EndLevel(bool sink = false);
 
     // The collider is the player's: tagged "Player" or part of the car the player drives.
     static bool ForThePlayer(const Collider* by);

@@ -34,7 +34,7 @@ void LavaWaterTrigger::Reklam() {
 
 void LavaWaterTrigger::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("Player")) return;
-    FlowPanel::EndLevel();
+    FlowPanel::EndLevel(true);
     if (FlowPanel::Show(deadPanel, *this, "deadPanel"))
         LevelResults::PanelShown(LevelPanel::Death, *deadPanel, &other);
 }

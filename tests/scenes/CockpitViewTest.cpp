@@ -39,9 +39,8 @@ double Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, 
     return n ? sum / n : 0.0;
 }
 
-TEST(CockpitView, TheSteeringWheelIsInTheFrameAndTurnsWithTheCar) {
-    std::filesystem::path prefs =
-        std::filesystem::temp_directory_path() / ("crumple-cockpit-" + std::to_string(::getpid()));
+// A hidden GL window of the test's size, with the player's view set to the seat in a fresh data folder.
+std::unique_ptr<GlBackend> SeatViewBackend(const std::filesystem::path& prefs) {
     std::filesystem::create_directories(prefs);
     KeyValueStore::OpenShared(prefs / KeyValueStore::kFileName);
     KeyValueStore::Shared().SetInt("CameraIndex0", kFirstPersonPreset);
@@ -51,7 +50,79 @@ TEST(CockpitView, TheSteeringWheelIsInTheFrameAndTurnsWithTheCar) {
     options.hidden = true;
     options.vsync = false;
     options.msaaSamples = 0;
-    auto gl = GlBackend::Create(options);
+    return GlBackend::Create(options);
+}
+
+// Mean luminance (0..1) of a capture inside a pixel box.
+double Luminance(const std::vector<uint8_t>& a, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, kHeight); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, kWidth); ++x, ++n) {
+            size_t i = (static_cast<size_t>(y) * kWidth + x) * 4;
+            sum += (0.299 * a[i] + 0.587 * a[i + 1] + 0.114 * a[i + 2]) / 255.0;
+        }
+    return n ? sum / n : 0.0;
+}
+
+// The dials as the driver sees them, by day and at night: in the picture, lit, and with needles that stand
+// out from their faces (the cabin was once so dark that neither could be made out).
+TEST(CockpitView, TheDialsAreInViewAndLitEnoughToRead) {
+    for (const char* scene : {"proving_ground", "Crash4"}) {
+        std::filesystem::path prefs = std::filesystem::temp_directory_path() /
+                                      ("crumple-dials-" + std::to_string(::getpid()) + "-" + scene);
+        auto gl = SeatViewBackend(prefs);
+        if (!gl) GTEST_SKIP() << "no GL context on this machine";
+        GlBackend* backend = gl.get();
+        {
+            Engine engine;
+            AssetDatabase assets(CRUMPLE_SOURCE_DIR "/assets");
+            engine.AddSystem(std::make_unique<PhysicsWorld>());
+            engine.AddSystem(std::make_unique<RenderSystem>(std::move(gl)));
+            ASSERT_TRUE(SceneManager::Get().OpenNow(scene)) << scene;
+            backend->SetCaptureFrames(true);
+            for (int i = 0; i < 12; ++i)
+                engine.Step(1.0f / 60.0f);
+            CarController* car =
+                GameController::Instance() ? GameController::Instance()->PlayerCar1.get() : nullptr;
+            ASSERT_TRUE(car) << scene;
+            Camera* camera = Camera::main();
+            ASSERT_TRUE(camera) << scene;
+            for (const char* dial : {"SpeedDial", "RevDial"}) {
+                Transform* face = nullptr;
+                for (Transform* t : car->GetComponentsInChildren<Transform>())
+                    if (t->gameObject()->name == dial) face = t;
+                ASSERT_TRUE(face) << dial;
+                auto* needle = face->GetComponentsInChildren<MeshRenderer>().front();
+                Vector3 p = camera->WorldToViewportPoint(face->position());
+                EXPECT_GT(p.z, 0.2f) << scene << " " << dial;
+                EXPECT_GT(p.x, 0.05f) << scene << " " << dial;
+                EXPECT_LT(p.x, 0.95f) << scene << " " << dial;
+                EXPECT_GT(p.y, 0.05f) << scene << " " << dial << ": inside the picture, not at its edge";
+                const int cx = static_cast<int>(p.x * kWidth), cy = static_cast<int>(p.y * kHeight);
+                const int r = 4; // pixels: inside a dial face at this size
+                engine.Step(1.0f / 60.0f);
+                std::vector<uint8_t> with = backend->capturedPixels();
+                needle->SetEnabled(false);
+                engine.Step(1.0f / 60.0f);
+                std::vector<uint8_t> without = backend->capturedPixels();
+                needle->SetEnabled(true);
+                double lit = Luminance(without, cx - r, cy - r, cx + r, cy + r);
+                double contrast = Difference(with, without, cx - r, cy - r, cx + r, cy + r);
+                std::printf("[ measured ] %s %s: face %.2f, needle contrast %.1f\n", scene, dial, lit,
+                            contrast);
+                EXPECT_GT(lit, 0.2) << scene << " " << dial << ": the face is lit";
+                EXPECT_GT(contrast, 4.0) << scene << " " << dial << ": the needle shows against it";
+            }
+        }
+        std::filesystem::remove_all(prefs);
+    }
+}
+
+TEST(CockpitView, TheSteeringWheelIsInTheFrameAndTurnsWithTheCar) {
+    std::filesystem::path prefs =
+        std::filesystem::temp_directory_path() / ("crumple-cockpit-" + std::to_string(::getpid()));
+    auto gl = SeatViewBackend(prefs);
     if (!gl) GTEST_SKIP() << "no GL context on this machine";
     GlBackend* backend = gl.get();
     {

@@ -9,8 +9,10 @@
 #include "game/SCRIPT/AdButtons.h"
 #include "game/SCRIPT/LavaWaterTrigger.h"
 #include "game/SCRIPT/PanelTrigger.h"
+#include "game/Scripts/GamePlay/CarSink.h"
 #include "game/Scripts/GamePlay/Race/RaceStart.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -31,13 +33,14 @@ template <typename T> Transform* VolumeOf(Scene& scene) {
 struct Case {
     const char* level;
     std::function<Transform*(Scene&)> volume;
+    bool sinks = false;
 };
 
 TEST(EndPanelStop, TheCarBrakesToAStopUnderThePanelWithTheThrottleHeld) {
     std::vector<Case> cases = {
-        {"Crash1", VolumeOf<PanelTrigger>},    // "Level complete!"
-        {"Race1", VolumeOf<AdButtons>},        // the race's goal
-        {"Ramp1", VolumeOf<LavaWaterTrigger>}, // "You fell in!"
+        {"Crash1", VolumeOf<PanelTrigger>},          // "Level complete!"
+        {"Race1", VolumeOf<AdButtons>},              // the race's goal
+        {"Ramp1", VolumeOf<LavaWaterTrigger>, true}, // "You fell in!"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -68,9 +71,21 @@ TEST(EndPanelStop, TheCarBrakesToAStopUnderThePanelWithTheThrottleHeld) {
         EXPECT_GT(car->CurrentSpeed(), 5.0f) << "it arrived at speed";
         while (Time::time() < endedAt + kStopWithin)
             rig.Step();
-        EXPECT_LT(car->CurrentSpeed(), kAtRest);
+        const Vector3 v = body->velocity();
+        EXPECT_LT(std::hypot(v.x, v.z), kAtRest) << "at rest on the ground";
+        if (!c.sinks) EXPECT_LT(car->CurrentSpeed(), kAtRest);
         EXPECT_EQ(car->CurrentAcceleration(), 0.0f) << "the throttle is let go";
         EXPECT_TRUE(car->InHandBrake()) << "and it is parked";
+
+        // In the water it goes under, and stays there.
+        const float rested = car->transform()->position().y;
+        while (Time::time() < endedAt + kStopWithin + CarSink::Depth / CarSink::SinkSpeed + 1.0)
+            rig.Step();
+        const float under = rested - car->transform()->position().y;
+        if (c.sinks)
+            EXPECT_NEAR(under, CarSink::Depth, 0.3f);
+        else
+            EXPECT_LT(std::fabs(under), 0.05f) << "on dry land it stays on its wheels";
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/GamePlay/AI/PursuitAIControl.h"
+#include "game/Scripts/GamePlay/Race/RaceGhost.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include <cmath>
 #include <gtest/gtest.h>
@@ -91,6 +92,13 @@ TEST_P(RaceStartLevels, NobodyMovesBeforeGo) {
             EXPECT_GT(GroundDistance(car->transform()->position(), at), kAway)
                 << car->name() << " never gave chase";
     EXPECT_EQ(labels, (std::set<std::string>{"3", "2", "1", "GO!"}));
+    // The race's ghost records (and races) from "go": a best kept before the countdown lines up too.
+    std::vector<RaceGhost*> ghosts;
+    rig.scene().FindObjectsOfType(ghosts);
+    for (RaceGhost* ghost : ghosts) {
+        ASSERT_FALSE(ghost->run().steps.empty());
+        EXPECT_NEAR(ghost->run().steps.front().t, start->CountdownSeconds, LevelRig::kFrame + 1e-3);
+    }
     EXPECT_FALSE(label->gameObject()->activeInHierarchy()) << "the countdown has gone";
     EXPECT_GT(start->RaceTime(), 1.9f);
 }

@@ -149,17 +149,22 @@ def map_scene():
     flow = obj("Flow", [{"type": "SceneSelection"}], id="flow")
     cards = []
     width, gap = 360, 28  # four cards fit a 4:3 tablet too
-    for i, (name, _, _, count, color, about) in enumerate(MODES):
+    for i, (name, _, first, count, color, about) in enumerate(MODES):
         x = (i - 1.5) * (width + gap)
-        cards.append(button(name, "#flow", name + "Button", None, (x, -50), (width, 600), color,
-                            id=name.lower(), children=[
-                                obj("Name", [rect((0, 1), (1, 1), pos=(0, -60), size=(-40, 100), pivot=(0.5, 1)),
-                                             text(name.upper(), 68, color=INK, bold=True)]),
-                                obj("About", [rect((0, 0), (1, 1), pos=(0, 10), size=(-60, -280)),
-                                              text(about, 40, color=INK)]),
-                                obj("Count", [rect((0, 0), (1, 0), pos=(0, 50), size=(-40, 60), pivot=(0.5, 0)),
-                                              text("%d levels" % count, 44, color=INK, bold=True)]),
-                            ]))
+        card = button(name, "#flow", name + "Button", None, (x, -50), (width, 600), color,
+                      id=name.lower(), children=[
+                          obj("Name", [rect((0, 1), (1, 1), pos=(0, -60), size=(-40, 100), pivot=(0.5, 1)),
+                                       text(name.upper(), 68, color=INK, bold=True)]),
+                          obj("About", [rect((0, 0), (1, 1), pos=(0, 10), size=(-60, -280)),
+                                        text(about, 40, color=INK)]),
+                          obj("Count", [rect((0, 0), (1, 0), pos=(0, 50), size=(-40, 60), pivot=(0.5, 0)),
+                                        text("%d levels" % count, 40, color=INK, bold=True)],
+                              id=name.lower() + "_count"),
+                      ])
+        # "2 of 4 finished" once the player has finished some.
+        card["components"].append({"type": "ModeProgress", "fields": {"FirstLevel": first,
+                                                                       "CountText": "#%s_count" % name.lower()}})
+        cards.append(card)
     ui = canvas([backdrop(), header("Choose a mode"),
                  button("Back", "#flow", "MainScene", "\u2039 Title", (190, -110), (300, 110), SECONDARY, 46,
                         anchor=(0, 1))] + cards, first="#crash")

@@ -7,6 +7,7 @@
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Text.h"
+#include "game/Scripts/GamePlay/CarSink.h"
 #include "game/Scripts/GamePlay/Controls/CarStopControl.h"
 #include "game/Scripts/GamePlay/Controls/InputHelper.h"
 #include "game/Scripts/GamePlay/PlayerControl/InitializePlayer.h"
@@ -154,11 +155,14 @@ void GameController::RestartScene() {
     SceneManager::ReloadActiveScene();
 }
 
-void GameController::EndLevel() {
+void GameController::EndLevel(bool sink) {
     if (_LevelEnded) return;
     _LevelEnded = true;
     _LevelEndedAt = Time::timeSinceLevelLoad();
-    if (CarController* car = PlayerCar1.get()) CarStopControl::StopCar(*car);
+    if (CarController* car = PlayerCar1.get()) {
+        CarStopControl::StopCar(*car);
+        if (sink) CarSink::Sink(*car);
+    }
     OnLevelEndedAction.Invoke();
 }
 

@@ -44,8 +44,9 @@ public:
 
     // ---- Level end ----
     // The level has been won or lost: the player's car lets go of its controls and brakes to a stop (game
-    // time runs on for the effects). Only the first call counts.
-    void EndLevel();
+    // time runs on for the effects); `sink`: it is in water or lava and then goes under. Only the first
+    // call counts.
+    void EndLevel(bool sink = false);
     bool LevelEnded() const { return _LevelEnded; }
     // s since the level loaded when it ended; < 0 while it runs.
     double LevelEndedAt() const { return _LevelEndedAt; }

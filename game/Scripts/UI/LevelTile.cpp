@@ -32,6 +32,15 @@ int LevelTile::NextToPlay(int buildIndex) {
     return -1;
 }
 
+int LevelTile::FinishedCount(int buildIndex) {
+    const LevelCatalog::Mode* mode = LevelCatalog::ModeOf(buildIndex);
+    int finished = 0;
+    for (int level = mode ? mode->firstLevel : 0; mode && level < mode->firstLevel + mode->levelCount;
+         ++level)
+        finished += LevelRecords::Of(SceneName(level)).finished() ? 1 : 0;
+    return finished;
+}
+
 std::string LevelTile::BestLabel(const std::string& level) {
     const LevelRecords::Best best = LevelRecords::Of(level);
     if (!best.seconds) return {};

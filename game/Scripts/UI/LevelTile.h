@@ -24,6 +24,8 @@ public:
     static std::string SceneName(int buildIndex);
     // The first level of `buildIndex`'s mode not yet finished; -1 when all are (or it is no level).
     static int NextToPlay(int buildIndex);
+    // How many levels of `buildIndex`'s mode are finished.
+    static int FinishedCount(int buildIndex);
     // What the tile says of a finished level: "0:41.2", "0:41.2 · 2nd".
     static std::string BestLabel(const std::string& level);
 

@@ -2,8 +2,10 @@
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/SCRIPT/LevelRecords.h"
+#include "game/Scripts/Balance/GameSettings.h"
 #include "game/Scripts/GamePlay/Race/RacePlaces.h"
 #include "game/Scripts/GamePlay/Race/RaceStanding.h"
 #include "game/Scripts/GamePlay/Race/RaceStart.h"
@@ -43,7 +45,20 @@ std::optional<float> RaceHUD::BestLap(double start, const std::vector<double>& c
     return best;
 }
 
+// On a phone the dashboard sits top right: the standing moves to the left edge, below the button drawer.
+void RaceHUD::MirrorToTheLeft(Text& text) {
+    RectTransform* rt = text.GetComponent<RectTransform>();
+    if (!rt || rt->anchorMin.x != 1.0f) return;
+    rt->anchorMin.x = rt->anchorMax.x = 0.0f;
+    rt->pivot.x = 1.0f - rt->pivot.x;
+    rt->anchoredPosition.x = -rt->anchoredPosition.x;
+    if (text.alignment == TextAnchor::MiddleRight) text.alignment = TextAnchor::MiddleLeft;
+}
+
 void RaceHUD::Start() {
+    if (GameSettings::IsMobilePlatform())
+        for (const Ref<Text>& text : {PlaceText, LapText, TimeText, BestText})
+            if (text) MirrorToTheLeft(*text);
     // The best is the one the level had when the race began; a new one shows on the results panel.
     const LevelRecords::Best best = LevelRecords::Of(SceneManager::GetActiveScene().name());
     best_ = "Best " + (best.seconds ? LevelRecords::FormatTime(*best.seconds) : std::string("-:--.-"));

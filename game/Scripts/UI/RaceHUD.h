@@ -39,6 +39,8 @@ public:
     const std::string& placeShown() const { return placeShown_; }
 
 private:
+    static void MirrorToTheLeft(Text& text);
+
     std::string best_;
     std::string placeShown_;
 };

@@ -18,6 +18,7 @@
 #include "game/Scripts/Utils/Exts/MathExtentions.h"
 #include "game/Scripts/Utils/Exts/TransformExtensions.h"
 #include "game/Scripts/Utils/Exts/VectorExtentions.h"
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -540,26 +541,32 @@ void CameraController::FadeOccluders() {
         OccluderFade.RestoreAll();
         return;
     }
-    Vector3 origin = TargetPoint();
-    Vector3 toCamera = MainCamera->transform()->position() - origin;
-    float distance = toCamera.magnitude();
-    if (distance <= MinObstacleDirection) {
-        OccluderFade.RestoreAll();
-        return;
-    }
-    int count =
-        Physics::RaycastNonAlloc(origin, toCamera / distance, std::span(FadeHitsBuffer), distance, FadeMask);
-    std::array<GameObject*, FadeHitSlots> occluders{};
+    // Sight lines from the camera to the car's middle, its two sides and its roof: a body across any of
+    // them hides part of the car.
+    Vector3 centre = TargetPoint();
+    Vector3 side = car->transform()->right() * (car->Bounds().extents.x * FadeSightSpread);
+    Vector3 roof = car->transform()->up() * car->Bounds().extents.y;
+    const Vector3 targets[FadeSightLines] = {centre, centre - side, centre + side, centre + roof};
+    Vector3 camera = MainCamera->transform()->position();
+    std::array<GameObject*, FadeHitSlots * FadeSightLines> occluders{};
     int found = 0;
-    for (int i = 0; i < count; ++i) {
-        const RaycastHit& hit = FadeHitsBuffer[i];
-        if (!hit.collider || hit.collider->isTrigger() || !hit.rigidbody) continue;
-        GameObject* body = hit.rigidbody->gameObject();
-        // The car's own parts (a loose door, its trailer hitch) never fade.
-        if (body == car->gameObject() ||
-            TransformExtensions::CheckParent(body->transform(), car->transform()))
-            continue;
-        occluders[found++] = body;
+    for (Vector3 target : targets) {
+        Vector3 toCamera = camera - target;
+        float distance = toCamera.magnitude();
+        if (distance <= MinObstacleDirection) continue;
+        int count = Physics::RaycastNonAlloc(target, toCamera / distance, std::span(FadeHitsBuffer), distance,
+                                             FadeMask);
+        for (int i = 0; i < count; ++i) {
+            const RaycastHit& hit = FadeHitsBuffer[i];
+            if (!hit.collider || hit.collider->isTrigger() || !hit.rigidbody) continue;
+            GameObject* body = hit.rigidbody->gameObject();
+            // The car's own parts (a loose door, its trailer hitch) never fade.
+            if (body == car->gameObject() ||
+                TransformExtensions::CheckParent(body->transform(), car->transform()))
+                continue;
+            if (std::find(occluders.begin(), occluders.begin() + found, body) == occluders.begin() + found)
+                occluders[found++] = body;
+        }
     }
     OccluderFade.Update(std::span(occluders.data(), found));
 }

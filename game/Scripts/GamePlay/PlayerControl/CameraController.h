@@ -47,6 +47,8 @@ public:
     static constexpr const char* CameraIndexKey = "CameraIndex";
     static constexpr int ObstacleHitSlots = 4;
     static constexpr int FadeHitSlots = 8;
+    static constexpr int FadeSightLines = 4;       // to the car's middle, sides and roof
+    static constexpr float FadeSightSpread = 0.8f; // of the car's half width, for the side lines
 
     static void Fields(FieldSet<CameraController>& f);
 

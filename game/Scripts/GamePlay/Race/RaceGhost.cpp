@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "game/Scripts/GamePlay/Race/RacePlaces.h"
+#include "game/Scripts/GamePlay/Race/RaceStart.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Tools/Autopilot.h"
 #include <algorithm>
@@ -95,6 +96,7 @@ void RaceGhost::AttachToPlayer() {
     if (!car) return;
     car_ = car;
     run_.header.car = car->name();
+    if (auto starts = FindObjectsOfType<RaceStart>(); !starts.empty()) start_ = starts.front();
     subscription_ = car->OnControlsSampled.Add([this, car](const CarControls&) { Record(*car); }, this);
 }
 
@@ -104,6 +106,9 @@ void RaceGhost::FixedUpdate() {
 }
 
 void RaceGhost::Record(CarController& car) {
+    // Runs are recorded and raced from "go": a run of a level without a countdown, or one kept before the
+    // level had one, lines up with the player's start all the same.
+    if (const RaceStart* start = start_.get(); start && !start->Started()) return;
     ++step_;
     if (finished_ || tooLong_) return;
     if (Seconds(run_) >= MaxRunSeconds) {

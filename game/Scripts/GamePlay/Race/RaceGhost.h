@@ -1,12 +1,12 @@
 #pragma once
-// The player's best run of a Race level, raced against on the next try. While the level runs it records
-// the player's car (the drive-recording format, one pose per fixed step); when the player crosses the
-// goal the run replaces the stored best if it took fewer seconds and was the player's own (not scripted,
-// replayed, on the autopilot or headless). The stored best is drawn as the authored
-// `Car` object (a body mesh with a see-through material, no collider) at the recorded pose of the same
-// fixed step, blended between steps for drawing like the physics bodies are.
-// Stored in the user's data folder as ghosts/<scene>.jsonl; the int key "GhostEnabled" (default 1) set to
-// 0 hides the ghost; recording goes on.
+// The player's best run of a Race level, raced against on the next try. From the race's "go" (the level's
+// start when it has no countdown) it records the player's car (the drive-recording format, one pose per fixed
+// step); when the player crosses the goal the run replaces the stored best if it took fewer seconds and was
+// the player's own (not scripted, replayed, on the autopilot or headless). The stored best is drawn as the
+// authored `Car` object (a body mesh with a see-through material, no collider) at the recorded pose of the
+// same fixed step, blended between steps for drawing like the physics bodies are. Stored in the user's data
+// folder as ghosts/<scene>.jsonl; the int key "GhostEnabled" (default 1) set to 0 hides the ghost; recording
+// goes on.
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 #include "engine/scene/Behaviour.h"
@@ -20,6 +20,7 @@
 namespace crumple {
 
 class CarController;
+class RaceStart;
 
 class RaceGhost : public Behaviour {
     CRUMPLE_COMPONENT(RaceGhost)
@@ -71,6 +72,7 @@ private:
     bool SaveRun(std::string& error) const;
 
     Ref<CarController> car_;
+    Ref<RaceStart> start_;
     int subscription_ = -1;
     int finishSubscription_ = -1;
     std::filesystem::path file_;

@@ -7,6 +7,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "game/SCRIPT/LevelRecords.h"
+#include "game/Scripts/UI/ModeProgress.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -66,6 +67,28 @@ TEST(LevelTiles, FinishedLevelsShowTheirBestAndTheNextIsMarked) {
             EXPECT_EQ(tile->NextBadge->activeSelf(), expected->second.next);
         }
     }
+    store.DeleteAll();
+}
+
+TEST(ModeCards, TheMapTellsHowManyLevelsOfEachModeAreFinished) {
+    KeyValueStore& store =
+        KeyValueStore::OpenShared(std::filesystem::path(::testing::TempDir()) / "mode-cards-prefs.json");
+    store.DeleteAll();
+    for (const char* level : {"Race1", "Ramp1", "Ramp2"})
+        store.SetFloat(LevelRecords::TimeKey(level), 20.0f);
+    store.SetFloat(LevelRecords::TimeKey("Crash1"), -1.0f); // not a result: not finished
+    Engine engine;
+    AssetDatabase assets(CRUMPLE_SOURCE_DIR "/assets");
+    ASSERT_TRUE(SceneManager::Get().OpenNow("Map"));
+    engine.Step(0.02f);
+    std::map<int, std::string> shown;
+    std::vector<ModeProgress*> cards;
+    engine.activeScene().FindObjectsOfType(cards);
+    for (ModeProgress* card : cards)
+        if (card->CountText) shown[card->FirstLevel] = card->CountText->text;
+    EXPECT_EQ(shown,
+              (std::map<int, std::string>{
+                  {6, "4 levels"}, {10, "2 levels"}, {12, "1 of 3 finished"}, {15, "2 of 10 finished"}}));
     store.DeleteAll();
 }
 

@@ -183,6 +183,23 @@ TEST(CameraController, ABodyInTheWayIsSeeThroughUntilItIsClear) {
     EXPECT_EQ(renderer->sharedMaterial(), paint) << "clear of the view, it looks as before";
     EXPECT_EQ(rig.camera->occluderFade().fadedCount(), 0u);
 
+    // A narrow post off the middle of the view still hides a side of the car: half way along the sight
+    // line to the car's right side, clear of the line to its middle.
+    Vector3 eye = rig.camera->MainCamera->transform()->position();
+    Vector3 right =
+        rig.camera->TargetPoint() +
+        rig.car->transform()->right() * (rig.car->Bounds().extents.x * CameraController::FadeSightSpread);
+    GameObject* post = rig.world.scene().CreateGameObject("Post");
+    post->transform()->SetPosition((eye + right) * 0.5f);
+    post->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    post->AddComponent<BoxCollider>()->SetSize({0.2f, 0.2f, 0.2f});
+    auto* postRenderer = post->AddComponent<MeshRenderer>();
+    postRenderer->SetSharedMaterials({paint});
+    rig.world.Step(2);
+    EXPECT_TRUE(rig.camera->occluderFade().IsFaded(*postRenderer));
+    post->transform()->SetPosition({30.0f, 1.0f, 30.0f});
+    rig.world.Step(2);
+
     // The seat view has nothing between the eye and the car.
     crate->transform()->SetPosition({0.0f, 1.5f, -3.5f});
     rig.world.Step(2);
