@@ -305,7 +305,8 @@ TEST(UILayout, EveryLabelOfEveryScreenFitsItsBoxAtThreeShapes) {
             Screen s(shape);
             ASSERT_TRUE(s.Open(c.scene)) << c.scene;
             if (c.reach && !c.reach(s)) {
-                ADD_FAILURE() << shape.name << " " << c.name << ": the way to it did not go as a player would see it";
+                ADD_FAILURE() << shape.name << " " << c.name
+                              << ": the way to it did not go as a player would see it";
                 continue;
             }
             std::vector<std::string> faults = s.Faults();
