@@ -676,6 +676,9 @@ def build(level):
         objects.append({"template": "@templates/flow/%s.json" % t})
     if name.startswith("Race") or name.startswith("Pursuit"):
         objects.append(race_start(level))
+    if name.startswith("Crash"):
+        # Counts the props knocked over, for the finish panel.
+        objects.append({"name": "Crash tally", "components": [{"type": "CrashTally"}]})
     objects.append(level_hud(level))
     objects.append(hint(level))
     write_mesh("lvl_ground", {"generator": "Plane", "size": [2400, 2400], "cells": [8, 8]})
