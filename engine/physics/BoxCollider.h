@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/WorldLimits.h"
 #include "engine/physics/Collider.h"
 
 namespace crumple {
@@ -8,8 +9,9 @@ class BoxCollider final : public Collider {
 public:
     static void Fields(FieldSet<BoxCollider>& f) {
         f.Base<Collider>();
-        f.AddProperty("center", &BoxCollider::center, &BoxCollider::SetCenter);
-        f.AddProperty("size", &BoxCollider::size, &BoxCollider::SetSize);
+        f.AddProperty("center", &BoxCollider::center, &BoxCollider::SetCenter,
+                      {-WorldLimits::kMaxCoordinateM, WorldLimits::kMaxCoordinateM});
+        f.AddProperty("size", &BoxCollider::size, &BoxCollider::SetSize, {0.0, WorldLimits::kMaxSizeM});
     }
     // Centre and full size in the object's local space.
     Vector3 center() const { return center_; }

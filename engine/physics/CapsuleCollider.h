@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/WorldLimits.h"
 #include "engine/physics/Collider.h"
 
 namespace crumple {
@@ -8,9 +9,12 @@ class CapsuleCollider final : public Collider {
 public:
     static void Fields(FieldSet<CapsuleCollider>& f) {
         f.Base<Collider>();
-        f.AddProperty("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter);
-        f.AddProperty("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius);
-        f.AddProperty("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight);
+        f.AddProperty("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter,
+                      {-WorldLimits::kMaxCoordinateM, WorldLimits::kMaxCoordinateM});
+        f.AddProperty("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius,
+                      {0.0, WorldLimits::kMaxSizeM});
+        f.AddProperty("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight,
+                      {0.0, WorldLimits::kMaxSizeM});
         f.AddProperty("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection);
     }
     Vector3 center() const { return center_; }

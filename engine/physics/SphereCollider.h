@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/WorldLimits.h"
 #include "engine/physics/Collider.h"
 
 namespace crumple {
@@ -8,8 +9,10 @@ class SphereCollider final : public Collider {
 public:
     static void Fields(FieldSet<SphereCollider>& f) {
         f.Base<Collider>();
-        f.AddProperty("center", &SphereCollider::center, &SphereCollider::SetCenter);
-        f.AddProperty("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
+        f.AddProperty("center", &SphereCollider::center, &SphereCollider::SetCenter,
+                      {-WorldLimits::kMaxCoordinateM, WorldLimits::kMaxCoordinateM});
+        f.AddProperty("radius", &SphereCollider::radius, &SphereCollider::SetRadius,
+                      {0.0, WorldLimits::kMaxSizeM});
     }
     Vector3 center() const { return center_; }
     void SetCenter(Vector3 c);

@@ -32,6 +32,10 @@ struct Particle {
 class ParticleSystem final : public Behaviour {
     CRUMPLE_COMPONENT(ParticleSystem)
 public:
+    // The most one system may hold, burst or emit per second: its pool is made up front, so a file asking
+    // for ten million would take gigabytes before the first frame.
+    static constexpr int kMaxParticles = 100000;
+
     // Settings every particle starts with.
     struct MainModule {
         float duration = 5.0f;
@@ -56,7 +60,7 @@ public:
             f.Add("startColor", &MainModule::startColor);
             f.Add("gravityModifier", &MainModule::gravityModifier);
             f.Add("drag", &MainModule::drag);
-            f.Add("maxParticles", &MainModule::maxParticles);
+            f.Add("maxParticles", &MainModule::maxParticles, {0, kMaxParticles});
             f.Add("simulationSpace", &MainModule::simulationSpace);
         }
     };
@@ -68,8 +72,8 @@ public:
 
         static void Fields(FieldSet<EmissionModule>& f) {
             f.Add("enabled", &EmissionModule::enabled);
-            f.Add("rateOverTime", &EmissionModule::rateOverTime);
-            f.Add("burstCount", &EmissionModule::burstCount);
+            f.Add("rateOverTime", &EmissionModule::rateOverTime, {0, kMaxParticles});
+            f.Add("burstCount", &EmissionModule::burstCount, {0, kMaxParticles});
         }
     };
     // Cone around the object's forward (+Z) axis from which rate and plain Emit(count) particles start.

@@ -1,6 +1,7 @@
 #pragma once
 // The authored fields of one type: name, codec (kind and JSON form) and how to reach the value in an
 // owner. `FieldSet<T>` is the typed builder handed to `T::Fields`; `TypeFields` is the type-erased result.
+#include "engine/core/Vector3.h"
 #include "engine/scene/FieldCodec.h"
 #include <fmt/format.h>
 #include <functional>
@@ -66,6 +67,19 @@ template <typename V> bool InRange(const V& value, FieldRange range, ReadContext
                           range.min, range.max));
     return false;
 }
+// A vector's every component must lie in the range.
+inline bool InRange(const Vector3& value, FieldRange range, ReadContext& ctx) {
+    const float parts[] = {value.x, value.y, value.z};
+    for (int i = 0; i < 3; ++i) {
+        double v = parts[i];
+        if (v >= range.min && v <= range.max) continue;
+        ctx.Error(fmt::format("{} = {:.6g} is outside the sensible range {:g} to {:g}; the default is kept",
+                              "xyz"[i], v, range.min, range.max));
+        return false;
+    }
+    return true;
+}
+template <typename V> constexpr bool kRanged = std::is_arithmetic_v<V> || std::is_same_v<V, Vector3>;
 } // namespace detail
 
 template <typename T> class FieldSet {
@@ -79,7 +93,7 @@ public:
     }
     // A number member that must lie in `range` (see FieldRange).
     template <typename M, typename C> void Add(std::string name, M C::*member, FieldRange range) {
-        static_assert(std::is_arithmetic_v<M>, "a range needs a number");
+        static_assert(detail::kRanged<M>, "a range needs a number or a vector");
         AddWith(std::move(name), member, CodecFor<M>());
         out_.LastAdded().readProperty = [member, range](void* owner, const nlohmann::json& j,
                                                         ReadContext& ctx) {
@@ -130,7 +144,7 @@ public:
     template <typename C, typename G, typename S>
     void AddProperty(std::string name, G (C::*getter)() const, void (C::*setter)(S), FieldRange range) {
         using V = std::decay_t<G>;
-        static_assert(std::is_arithmetic_v<V>, "a range needs a number");
+        static_assert(detail::kRanged<V>, "a range needs a number or a vector");
         AddProperty(std::move(name), getter, setter);
         out_.LastAdded().readProperty = [getter, setter, range](void* owner, const nlohmann::json& j,
                                                                 ReadContext& ctx) {

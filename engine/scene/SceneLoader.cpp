@@ -1,7 +1,9 @@
 #include "engine/scene/SceneLoader.h"
+#include "engine/core/WorldLimits.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/AssetReadContext.h"
 #include "engine/scene/FieldRegistry.h"
+#include "engine/scene/FieldSet.h"
 #include "engine/scene/Transform.h"
 #include <initializer_list>
 #include <map>
@@ -191,13 +193,17 @@ private:
             PointerScope key(*this, it.key());
             if (it.key() == "position") {
                 Vector3 p = t.localPosition();
-                if (Vector3Codec().Read(&p, *it, *this)) t.SetLocalPosition(p);
+                if (Vector3Codec().Read(&p, *it, *this) &&
+                    detail::InRange(p, {-WorldLimits::kMaxCoordinateM, WorldLimits::kMaxCoordinateM}, *this))
+                    t.SetLocalPosition(p);
             } else if (it.key() == "rotation") {
                 Quaternion q = t.localRotation();
                 if (RotationCodec().Read(&q, *it, *this)) t.SetLocalRotation(q);
             } else if (it.key() == "scale") {
                 Vector3 s = t.localScale();
-                if (Vector3Codec().Read(&s, *it, *this)) t.SetLocalScale(s);
+                if (Vector3Codec().Read(&s, *it, *this) &&
+                    detail::InRange(s, {-WorldLimits::kMaxScale, WorldLimits::kMaxScale}, *this))
+                    t.SetLocalScale(s);
             } else {
                 Error("unknown key \"" + it.key() + "\" (a transform has position, rotation and scale)");
             }

@@ -32,7 +32,7 @@ void Dropdown::Fields(FieldSet<Dropdown>& f) {
     f.Add("value", &Dropdown::value);
     f.Add("captionText", &Dropdown::captionText);
     f.Add("itemHeight", &Dropdown::itemHeight);
-    f.Add("fontSize", &Dropdown::fontSize);
+    f.Add("fontSize", &Dropdown::fontSize, {1, Text::kMaxFontSize});
     f.Add("listColor", &Dropdown::listColor);
     f.Add("itemColor", &Dropdown::itemColor);
     f.Add("itemTextColor", &Dropdown::itemTextColor);

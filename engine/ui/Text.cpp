@@ -18,7 +18,7 @@ void Text::Fields(FieldSet<Text>& f) {
     f.Base<Graphic>();
     f.Add("text", &Text::text);
     f.Add("font", &Text::font);
-    f.Add("fontSize", &Text::fontSize);
+    f.Add("fontSize", &Text::fontSize, {1, kMaxFontSize});
     f.Add("alignment", &Text::alignment);
     f.Add("wrap", &Text::wrap);
     f.Add("lineSpacing", &Text::lineSpacing);

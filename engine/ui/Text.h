@@ -31,7 +31,9 @@ public:
     Text() { raycastTarget = false; } // labels do not swallow touches meant for what lies under them
 
     std::string text;
-    std::string font;       // "" DejaVuSans; a DejaVu face name, or a .ttf path under the assets
+    std::string font; // "" DejaVuSans; a DejaVu face name, or a .ttf path under the assets
+    // Far beyond any screen's height; a larger (or a negative) size in a file is a mistake.
+    static constexpr float kMaxFontSize = 1000.0f;
     float fontSize = 32.0f; // canvas units from the lowest descender to the highest ascender, roughly
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;

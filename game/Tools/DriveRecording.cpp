@@ -1,5 +1,6 @@
 #include "game/Tools/DriveRecording.h"
 #include "engine/core/FloatTraps.h"
+#include "engine/core/WorldLimits.h"
 #include "engine/scene/JsonFile.h"
 #include "engine/scene/JsonValues.h"
 #include <cmath>
@@ -75,6 +76,9 @@ bool ReadHeader(const json& j, DriveRecordingHeader& h, std::string& error) {
     return true;
 }
 
+// Rotations are written with 9 significant digits; anything further from unit length was not written by us.
+constexpr double kRotationNormTolerance = 1e-3;
+
 bool ReadStep(const json& j, DriveRecordingStep& s, std::string& error) {
     if (!j.is_object() || !j.contains("step") || !j["step"].is_number_integer()) {
         error = "a step line needs \"step\" (a whole number)";
@@ -91,6 +95,19 @@ bool ReadStep(const json& j, DriveRecordingStep& s, std::string& error) {
     if (!Numbers(j, "controls", 6, c, error) || !Numbers(j, "position", 3, p, error) ||
         !Numbers(j, "rotation", 4, q, error))
         return false;
+    // A pose must be one a car can have: within the world, and a rotation (a unit quaternion, give or
+    // take rounding), not a zero that turns every point into the origin.
+    for (double v : p)
+        if (std::fabs(v) > WorldLimits::kMaxCoordinateM) {
+            error = fmt::format("\"position\" {:g} m is beyond the {:g} m any level reaches", v,
+                                WorldLimits::kMaxCoordinateM);
+            return false;
+        }
+    const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    if (std::fabs(norm - 1.0) > kRotationNormTolerance) {
+        error = fmt::format("\"rotation\" has length {:g}; a rotation has length 1", norm);
+        return false;
+    }
     s.controls = {static_cast<float>(c[0]),
                   static_cast<float>(c[1]),
                   static_cast<float>(c[2]),

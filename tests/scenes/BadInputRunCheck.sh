@@ -78,10 +78,13 @@ cp -r assets "$out/assets"
 printf '{"generator": "Sphere", "segments": 1e30}' >"$out/assets/meshes/ball.json"
 printf '{"timeline": [{"t": 0, "Acceleration": 2}]}' >"$out/assets/drives/demo.json"
 sed -i '0,/"gravity": [0-9.]*/s//"gravity": 1e400/' "$out/assets/input/bindings.json"
+# A race route with one waypoint at 1e30 m used to hang the level at its start.
+sed -i '/"id": "route_wp1"/,/\]/ s/^\( *\)10\.0$/\11e30/' "$out/assets/scenes/Race1.json"
 actual=$("$crumple" --validate --assets "$out/assets" 2>&1)
 code=$?
 for expected in "ball.json\" could not be loaded: /segments must be a whole number" \
-                "demo.json: /timeline/0/Acceleration" "bindings.json: line"; do
+                "demo.json: /timeline/0/Acceleration" "bindings.json: line" \
+                "Race1.json: /objects/" "/transform/position: z = 1e+30 is outside the sensible range"; do
   if [ "$code" != 1 ] || [[ "$actual" != *"$expected"* ]]; then
     echo "FAILED: --validate of broken assets exited $code without '$expected'"
     failures=$((failures + 1))
@@ -109,6 +112,28 @@ done <<CASES
 --headless --scene proving_ground --autopilot
 --headless --scene proving_ground --drive $drive --telemetry $out/broken.csv
 CASES
+
+# The level itself starts (the far point refused, the route short again) and runs to its end.
+actual=$(timeout 60 "$crumple" --headless --assets "$out/assets" --scene Race1 --autopilot --frames 100 2>&1)
+code=$?
+if [ "$code" != 0 ] || [[ "$actual" != *"is outside the sensible range"* ]]; then
+  echo "FAILED: Race1 with a waypoint at 1e30 m exited $code: $(echo "$actual" | tail -2)"
+  failures=$((failures + 1))
+fi
+# Values beyond any sensible range and a repeated key: each is an error with its place.
+actual=$("$crumple" --validate --assets tests/fixtures/out_of_range 2>&1)
+code=$?
+for expected in "/objects/0/children/1/transform/position: z = 2.14748e+09 is outside" \
+                "/objects/1/transform/scale: x = 1e+12 is outside" \
+                "/objects/2/components/0/fields/size: x = -1 is outside" \
+                "/objects/3/components/0/fields/fontSize: -2.14748e+09 is outside" \
+                "/objects/4/components/0/fields/emission/burstCount: 1e+07 is outside" \
+                "RepeatedKey.json: /objects/0/components/0/fields/size: the key \"size\" appears twice"; do
+  if [ "$code" != 1 ] || [[ "$actual" != *"$expected"* ]]; then
+    echo "FAILED: --validate of out-of-range values exited $code without '$expected'"
+    failures=$((failures + 1))
+  fi
+done
 
 [ "$failures" = 0 ] && echo "all bad-input runs behaved"
 exit "$failures"

@@ -1,4 +1,5 @@
 #include "game/Scripts/UI/KeyRemapPanel.h"
+#include "engine/input/GamePadMap.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/UserBindings.h"
@@ -30,13 +31,13 @@ const std::vector<KeyRemapPanel::Slot>& KeyRemapPanel::Slots() {
         {"Gear up", "NextGear"},
         {"Gear down", "PrevGear"},
         {"Lights", "SwitchLights"},
-        {"Left signal", "SwitchLeftTurnLights"},
-        {"Right signal", "SwitchRightTurnLights"},
-        {"Hazard lights", "SwitchAlarm"},
+        {"Left signal", "SwitchLeftTurnLights", 0, "Cross left"},
+        {"Right signal", "SwitchRightTurnLights", 0, "Cross right"},
+        {"Hazard lights", "SwitchAlarm", 0, "Cross down"},
         {"Camera view", "ChangeView"},
         {"Reset car", "ResetCar"},
         {"Repair car", "RestoreCar"},
-        {"Trailer", "ConnectTrailer"},
+        {"Trailer", "ConnectTrailer", 0, "Cross up"},
     };
     return slots;
 }
@@ -55,6 +56,21 @@ std::string KeyLabel(KeyCode key) {
     int index = static_cast<int>(key) - static_cast<int>(KeyCode::JoystickButton0);
     if (BindingOverrides::IsPadButton(key) && index < static_cast<int>(std::size(kPad))) return kPad[index];
     return std::string(KeyCodeName(key));
+}
+
+// A pad axis as it is printed on the pad: "left stick", "right trigger", "cross".
+std::string PadAxisLabel(const InputSystem& input, const std::string& axis, int direction) {
+    static constexpr const char* kPadAxes[kPadAxisCount] = {"left stick",  "left stick",   "right stick",
+                                                            "right stick", "left trigger", "right trigger",
+                                                            "cross",       "cross"};
+    for (const AxisBinding& a : input.bindings().axes) {
+        if (a.name != axis || a.source != AxisSource::Pad) continue;
+        std::string label = kPadAxes[static_cast<int>(a.padAxis)];
+        bool stick = a.padAxis == PadAxis::LeftX || a.padAxis == PadAxis::RightX;
+        if (stick) label += direction > 0 ? " right" : " left";
+        return label;
+    }
+    return "—";
 }
 
 Text* AddLabel(Scene& scene, Transform* parent, const std::string& name, Vector2 amin, Vector2 amax,
@@ -123,7 +139,7 @@ std::string KeyRemapPanel::Shown(size_t slot, bool pad) const {
     if (static_cast<int>(slot) == listenSlot_ && pad == listenPad_)
         return pad ? "Press a pad button…" : "Press a key…";
     if (s.axisDirection != 0) {
-        if (pad) return "stick";
+        if (pad) return PadAxisLabel(*input, s.name, s.axisDirection);
         for (const AxisBinding& a : input->bindings().axes)
             if (a.name == s.name && a.source == AxisSource::Keys) {
                 KeyCode k = s.axisDirection > 0 ? a.positive : a.negative;
@@ -134,15 +150,13 @@ std::string KeyRemapPanel::Shown(size_t slot, bool pad) const {
             }
         return "—";
     }
+    std::string text = pad ? s.cross : std::string();
     for (const ButtonBinding& b : input->bindings().buttons)
-        if (b.name == s.name) {
-            std::string text;
+        if (b.name == s.name)
             for (KeyCode k : b.keys)
                 if (BindingOverrides::IsPadButton(k) == pad)
                     text += (text.empty() ? "" : " / ") + KeyLabel(k);
-            return text.empty() ? "—" : text;
-        }
-    return "—";
+    return text.empty() ? "—" : text;
 }
 
 void KeyRemapPanel::Refresh() {

@@ -36,6 +36,8 @@ public:
         std::string label;
         std::string name;
         int axisDirection = 0; // 0 a button; -1 / +1 that key of an axis
+        // The cross direction the player's input reads for this action besides its bindings ("" none).
+        std::string cross;
     };
     static const std::vector<Slot>& Slots();
 

@@ -42,6 +42,31 @@ TEST(JsonFileTest, ReasonableDocumentsParse) {
     EXPECT_TRUE(JsonFile::Parse(R"({"a": -1.5e-320, "b": "\u00e9"})", error)) << error;
 }
 
+// A repeated key used to be taken silently (the last one won): it is an error with the place.
+TEST(JsonFileTest, ARepeatedKeyIsAnErrorWithItsPlace) {
+    struct Case {
+        const char* text;
+        const char* says; // empty: parses
+    };
+    const Case cases[] = {
+        {R"({"a": 1, "a": 2})", "/a: the key \"a\" appears twice"},
+        {R"({"objects": [{"n": 1}, {"x": {"k": 1, "k": 1}}]})",
+         "/objects/1/x/k: the key \"k\" appears twice"},
+        {R"({"a/b": {"c~": [], "c~": 0}})", "/a~1b/c~0: the key"},
+        {R"({"a": {"k": 1}, "b": {"k": 1}, "c": [{"k": 1}, {"k": 1}]})", ""}, // the same key in other objects
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto j = JsonFile::Parse(c.text, error);
+        if (!*c.says) {
+            EXPECT_TRUE(j) << c.text << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(j) << c.text;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
+    }
+}
+
 TEST(JsonFileTest, OnlyRegularFilesAreRead) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("crumple-jsonfile-" + std::to_string(::getpid()));

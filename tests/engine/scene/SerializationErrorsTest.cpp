@@ -69,13 +69,16 @@ TEST_F(SerializationErrors, BadFieldValuesAreReportedAndSkipped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         log.Clear();
+        // A key given twice is an error of its own, so the field under test is never given twice.
+        const std::string kept =
+            std::string(c.field).find("\"Label\"") == std::string::npos ? R"("Label": "kept", )" : "";
         std::string text = R"({"objects": [{"name": "Ground"},
-            {"name": "Car", "components": [{"type": "ProbeBody", "fields": {"Label": "kept", )" +
-                           std::string(c.field) + R"(, "Gears": 6}}]}]})";
+            {"name": "Car", "components": [{"type": "ProbeBody", "fields": {)" +
+                           kept + std::string(c.field) + R"(, "Gears": 6}}]}]})";
         if (std::string(c.field).find("\"Gears\"") != std::string::npos)
             text = R"({"objects": [{"name": "Ground"},
-            {"name": "Car", "components": [{"type": "ProbeBody", "fields": {"Label": "kept", )" +
-                   std::string(c.field) + "}}]}]}";
+            {"name": "Car", "components": [{"type": "ProbeBody", "fields": {)" +
+                   kept + std::string(c.field) + "}}]}]}";
         Loaded l = Load(db, text);
         ASSERT_NE(l.scene, nullptr);
         EXPECT_EQ(l.errors, 1);

@@ -15,7 +15,7 @@ TEST(DriveRecording, StepsReadBackExactly) {
     s.step = 0;
     s.t = 0.02;
     s.controls = {0.1f, 1.0f / 3.0f, -0.7777777f, 0.0f, true, false};
-    s.position = {1e-7f, 123456.789f, -3.14159265f};
+    s.position = {1e-7f, 98765.4321f, -3.14159265f};
     s.rotation = {0.1f, -0.2f, 0.3f, 0.927361849f};
     std::string text = DriveRecording::FormatHeader(h) + DriveRecording::FormatStep(s);
     std::string error;
@@ -69,6 +69,16 @@ TEST(DriveRecording, BrokenFilesNameTheLine) {
          "line 2: \"t\" must be a finite number"},
         {R"({"format": "crumple-drive", "version": 1, "scene": "s", "fixedDeltaTime": 1e400})",
          "line 1: not valid JSON"},
+        // Poses no car can have: a ghost drawn from them would vanish or fill the screen.
+        {header +
+             R"({"step": 0, "controls": [1, 0, 0, 0, 0, 0], "position": [0, 1e30, 0], "rotation": [0, 0, 0, 1]})",
+         "line 2: \"position\" 1e+30 m is beyond"},
+        {header +
+             R"({"step": 0, "controls": [1, 0, 0, 0, 0, 0], "position": [0, 0, 0], "rotation": [0, 0, 0, 0]})",
+         "line 2: \"rotation\" has length 0"},
+        {header + step +
+             R"({"step": 1, "controls": [1, 0, 0, 0, 0, 0], "position": [0, 0, 0], "rotation": [0, 2, 0, 0]})",
+         "line 3: \"rotation\" has length 2"},
     };
     for (const Case& c : cases) {
         std::string error;

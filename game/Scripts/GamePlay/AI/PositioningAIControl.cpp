@@ -61,14 +61,17 @@ bool PositioningAIControl::RouteStart() {
 float PositioningAIControl::NearestSampleDistance(crumple::AIPath& path, Vector3 position) {
     float best = 0.0f;
     float bestSqr = Mathf::Infinity;
-    for (int k = 0;; ++k) {
-        const float d = k * SampleStep;
+    const float length = std::isfinite(path.Length()) ? std::max(path.Length(), 0.0f) : 0.0f;
+    // Bounded by a count: a route far longer than any level is searched more coarsely, never for ever.
+    const float step = std::max(SampleStep, length / static_cast<float>(MaxSamples));
+    const int count = std::min(MaxSamples, static_cast<int>(std::ceil(length / step)));
+    for (int k = 0; k <= count; ++k) {
+        const float d = static_cast<float>(k) * step;
         const float sqr = (path.GetRoutePoint(d).Position - position).sqrMagnitude();
         if (sqr < bestSqr) {
             bestSqr = sqr;
             best = d;
         }
-        if (d >= path.Length()) break;
     }
     return best;
 }

@@ -40,6 +40,7 @@ public:
 
     // Spacing (m) of the samples searched for the start position, and the smallest progress step.
     static constexpr float SampleStep = 0.5f;
+    static constexpr int MaxSamples = 200000; // a 100 km route at SampleStep
     static constexpr float MinProgressStep = 0.5f;
 
     static void Fields(FieldSet<PositioningAIControl>& f);

@@ -17,6 +17,7 @@
 #include "game/Scripts/UI/SettingsScreen.h"
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace crumple::test {
 namespace {
@@ -172,6 +173,38 @@ TEST_F(PauseAndSettings, SettingsApplyAndKeepTheirValues) {
     EXPECT_EQ(ui->selected(), s->MasterVolume.get());
     Application::SetDisplayMode({});
     QualitySettings::SetQualityLevel(QualitySettings::kDefaultLevel);
+}
+
+// The Controls page names pad controls as they are printed on the pad (the README's names), never by number.
+TEST_F(PauseAndSettings, TheControlsPageNamesPadControlsByTheirFace) {
+    Bind();
+    auto* panel = player->GetComponentInChildren<KeyRemapPanel>(true);
+    ASSERT_TRUE(panel);
+    pause->Settings->OnUIMessage("Controls", "");
+    world.Step();
+    const std::map<std::string, std::string> expected = {{"Acceleration", "right trigger"},
+                                                         {"BrakeReverse", "left trigger"},
+                                                         {"HandBrake", "A"},
+                                                         {"Boost", "X"},
+                                                         {"ChangeView", "B"},
+                                                         {"NextGear", "RB"},
+                                                         {"PrevGear", "LB"},
+                                                         {"ResetCar", "Back"},
+                                                         {"RestoreCar", "Start"},
+                                                         {"SwitchLights", "L stick"},
+                                                         {"SwitchLeftTurnLights", "Cross left"},
+                                                         {"SwitchRightTurnLights", "Cross right"},
+                                                         {"SwitchAlarm", "Cross down"},
+                                                         {"ConnectTrailer", "Cross up"}};
+    for (size_t i = 0; i < KeyRemapPanel::Slots().size(); ++i) {
+        const auto& slot = KeyRemapPanel::Slots()[i];
+        std::string shown = panel->Shown(i, true);
+        EXPECT_EQ(shown.find("Joystick"), std::string::npos) << slot.name << ": " << shown;
+        if (auto it = expected.find(slot.name); it != expected.end())
+            EXPECT_EQ(shown, it->second) << slot.name;
+    }
+    EXPECT_EQ(panel->Shown(2, true), "left stick left");
+    EXPECT_EQ(panel->Shown(3, true), "left stick right");
 }
 
 TEST_F(PauseAndSettings, RemappedKeySurvivesARestartAndResetRestoresTheDefault) {

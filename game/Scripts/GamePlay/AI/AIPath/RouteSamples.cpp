@@ -10,8 +10,13 @@ RouteSamples::RouteSamples(AIPath& route) {
     if (route.PointsCount() < 2) return;
     length_ = route.Length();
     looped_ = route.LoopedPath;
-    for (float d = 0.0f; d <= length_; d += Step)
-        points_.push_back(route.GetRoutePoint(d).Position);
+    if (!std::isfinite(length_) || length_ < 0.0f) return;
+    // By index, not by adding up steps: a float sum stops growing past 16 million and never ends.
+    step_ = std::max(Step, length_ / static_cast<float>(MaxSamples - 1));
+    const int count = std::min(MaxSamples, static_cast<int>(std::floor(length_ / step_)) + 1);
+    points_.reserve(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        points_.push_back(route.GetRoutePoint(static_cast<float>(k) * step_).Position);
 }
 
 int RouteSamples::Wrap(int k) const {
@@ -24,8 +29,8 @@ float RouteSamples::Nearest(Vector3 position, float from, float to, float& sqrDi
     sqrDistance = Mathf::Infinity;
     if (points_.empty()) return 0.0f;
     const int count = static_cast<int>(points_.size());
-    int first = static_cast<int>(std::floor(from / Step));
-    int last = static_cast<int>(std::ceil(to / Step));
+    int first = static_cast<int>(std::clamp(std::floor(from / step_), -2.0f * count, 2.0f * count));
+    int last = static_cast<int>(std::clamp(std::ceil(to / step_), -2.0f * count, 2.0f * count));
     if (!looped_) {
         first = std::max(first, 0);
         last = std::min(last, count - 1);
@@ -37,7 +42,7 @@ float RouteSamples::Nearest(Vector3 position, float from, float to, float& sqrDi
         const float sqr = (points_[static_cast<size_t>(i)] - position).sqrMagnitude();
         if (sqr < sqrDistance) {
             sqrDistance = sqr;
-            best = static_cast<float>(i) * Step;
+            best = static_cast<float>(i) * step_;
         }
     }
     return best;
@@ -56,7 +61,8 @@ float RouteSamples::Follow(Vector3 position, float last) const {
 
 Vector3 RouteSamples::At(float distance) const {
     if (points_.empty()) return Vector3::zero();
-    return points_[static_cast<size_t>(Wrap(static_cast<int>(std::lround(distance / Step))))];
+    const float k = std::clamp(std::round(distance / step_), -2.0f * count(), 2.0f * count());
+    return points_[static_cast<size_t>(Wrap(static_cast<int>(k)))];
 }
 
 float RouteSamples::Ahead(float from, float to) const {

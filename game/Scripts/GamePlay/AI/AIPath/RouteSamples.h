@@ -1,6 +1,7 @@
 #pragma once
 // A route sampled every metre, for finding quickly where along it a point lies (race standings, the goal
-// arrow). The samples are taken once; a route that changes afterwards is not followed.
+// arrow). The samples are taken once; a route that changes afterwards is not followed. Their number is
+// bounded, not the length: a longer route is sampled more sparsely.
 #include "engine/core/Vector3.h"
 #include <vector>
 
@@ -10,7 +11,8 @@ class AIPath;
 
 class RouteSamples {
 public:
-    static constexpr float Step = 1.0f; // m between samples
+    static constexpr float Step = 1.0f; // m between samples, up to MaxSamples of them
+    static constexpr int MaxSamples = 100000;
 
     RouteSamples() = default;
     explicit RouteSamples(AIPath& route);
@@ -18,6 +20,8 @@ public:
     bool empty() const { return points_.empty(); }
     float length() const { return length_; }
     bool looped() const { return looped_; }
+    int count() const { return static_cast<int>(points_.size()); }
+    float step() const { return step_; }
 
     // The distance along the route (0 .. length) of the sample nearest `position` among those between
     // `from` and `to` m (wrapped round a circuit); `sqrDistance` is how far off the route it is, squared.
@@ -39,6 +43,7 @@ private:
 
     std::vector<Vector3> points_;
     float length_ = 0.0f;
+    float step_ = Step;
     bool looped_ = false;
 };
 

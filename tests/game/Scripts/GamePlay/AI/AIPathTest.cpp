@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "game/Scripts/GamePlay/AI/AIPath/RouteSamples.h"
 #include "game/Scripts/GamePlay/AI/PositioningAIControl.h"
 #include <gtest/gtest.h>
 #include <memory>
@@ -145,4 +146,32 @@ TEST(AIPath, NearestSampleSearchCrossesSegmentEnds) {
     }
 }
 
+} // namespace crumple::test
+
+namespace crumple::test {
+namespace {
+
+// A waypoint far beyond any level (set in code; a scene file refuses it) must not hang the start: both
+// route searches take a bounded number of samples, and still find the near end.
+TEST(AIPath, AFarWaypointIsSampledABoundedNumberOfTimes) {
+    for (float far : {1e7f, 2147483648.0f, 1e15f}) {
+        RouteWorld world;
+        AIPath* path = world.Make({{{0, 0, 0}}, {{0, 0, 10}}, {{0, 0, far}}}, false);
+        RouteSamples samples(*path);
+        EXPECT_LE(samples.count(), RouteSamples::MaxSamples) << far;
+        EXPECT_GT(samples.count(), 1) << far;
+        EXPECT_NEAR(samples.Nearest({0, 0, 0}), 0.0f, 1e-3f) << far;
+        EXPECT_NEAR(PositioningAIControl::NearestSampleDistance(*path, {0, 0, 0}), 0.0f, 1e-3f) << far;
+    }
+}
+
+// An ordinary route keeps its 1 m samples.
+TEST(AIPath, AnOrdinaryRouteIsSampledEveryMetre) {
+    RouteWorld world;
+    RouteSamples samples(*world.Make(Square, true));
+    EXPECT_EQ(samples.count(), 41);
+    EXPECT_EQ(samples.step(), RouteSamples::Step);
+}
+
+} // namespace
 } // namespace crumple::test
