@@ -529,7 +529,7 @@ def race_start(level):
             "GoClip": "@clips/countdown_go.flac", "CountdownSeconds": COUNTDOWN,
             "PursuerHeadStart": POLICE_HEAD_START if pursuit else 0.0}}],
         "children": [screen_label("Countdown canvas", "Countdown", "countdown_text", 20, "3", 260,
-                                  (((0.5, 0.5), (0.5, 0.5)), (0.5, 0.5), (0, 120), (900, 320)), 6)]}
+                                  (((0.5, 0.5), (0.5, 0.5)), (0.5, 0.5), (0, 30), (900, 300)), 6)]}
 
 
 def track_trigger(size, center):
