@@ -27,6 +27,14 @@ std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, f
     return out;
 }
 
+std::vector<Ref<Collider>> Physics::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
+                                               int layerMask, QueryTriggerInteraction triggers) {
+    std::vector<Ref<Collider>> out;
+    if (PhysicsWorld* w = PhysicsWorld::Current())
+        w->OverlapBox(center, halfExtents, orientation, out, layerMask, triggers);
+    return out;
+}
+
 int Physics::RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> results,
                              float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
     if (results.empty()) return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Scene queries and world settings on the running engine's physics world. Without a physics world the
 // queries hit nothing and the settings read as defaults.
+#include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 #include "engine/scene/Object.h"
 #include <limits>
@@ -49,6 +50,11 @@ public:
     static int RaycastNonAlloc(Vector3 origin, Vector3 direction, std::span<RaycastHit> results,
                                float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+    // Every collider (one entry each) that a box of these half extents, centred and turned so, overlaps.
+    static std::vector<Ref<Collider>>
+    OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation, int layerMask = AllLayers,
+               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     static Vector3 gravity();
     static void SetGravity(Vector3 g);

@@ -131,6 +131,8 @@ void PhysicsWorld::FixedStep(float dt) {
     d.Sync(dt);
     d.RecordStepStarts();
     d.UpdateJoints();
+    for (Rigidbody* rb : d.bodies)
+        rb->state_->startLinear = rb->state_->body->getLinearVelocity();
     d.StepVehicles(dt);
     for (Rigidbody* rb : d.bodies) {
         BodyState& s = *rb->state_;
@@ -145,6 +147,7 @@ void PhysicsWorld::FixedStep(float dt) {
         d.world->stepSimulation(dt, 0, dt);
     }
     d.ClampFastMotion();
+    d.LimitContactGains(dt);
     d.SyncOut();
     for (Rigidbody* rb : d.bodies)
         rb->state_->hasKinematicTarget = false;
@@ -155,6 +158,13 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::BeforeFixedStep() {
     impl_->RestorePhysicsPoses();
+}
+
+// What the step's contacts and fixed updates changed (dents reshaping a collider, parts coming loose) is
+// regrouped now, in one batch per step. Left to the first query of a frame update or to the next step, the
+// batches, and so Bullet's order of bodies and contacts, would follow the frame rate.
+void PhysicsWorld::AfterFixedStep() {
+    if (impl_->structureDirty) impl_->RebuildStructure();
 }
 
 void PhysicsWorld::BeforeUpdate() {
@@ -169,6 +179,7 @@ void PhysicsWorld::OnSceneUnloading(Scene&) {
 }
 
 void PhysicsWorld::SyncTransforms() {
+    PhysicsWorldImpl::PhysicsPoseScope physicsPoses(*impl_);
     impl_->Sync(impl_->lastDt);
 }
 
@@ -179,6 +190,17 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
                            : triggers == QueryTriggerInteraction::Collide;
     impl_->PrepareQuery(autoSyncTransforms_);
     return impl_->RayQuery(origin, direction, maxDistance, layerMask, hitTriggers, nullptr, &hit, nullptr);
+}
+
+void PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
+                              std::vector<Ref<Collider>>& out, int layerMask,
+                              QueryTriggerInteraction triggers) {
+    bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal
+                           ? queriesHitTriggers_
+                           : triggers == QueryTriggerInteraction::Collide;
+    impl_->PrepareQuery(autoSyncTransforms_);
+    out.clear();
+    impl_->BoxQuery(center, halfExtents, orientation, layerMask, hitTriggers, out);
 }
 
 int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& out,
@@ -238,6 +260,7 @@ void PhysicsWorld::AddBody(Rigidbody* b) {
     auto& d = *impl_;
     if (std::find(d.bodies.begin(), d.bodies.end(), b) != d.bodies.end()) return;
     b->world_ = this;
+    PhysicsWorldImpl::PhysicsPoseScope physicsPoses(d);
     auto s = std::make_unique<BodyState>();
     s->owner = b;
     s->emptyShape = std::make_unique<btEmptyShape>();

@@ -37,6 +37,7 @@ public:
     void BeforeUpdate() override;
     // Puts the true poses back before the fixed step's game code reads them.
     void BeforeFixedStep() override;
+    void AfterFixedStep() override;
     void OnSceneUnloading(Scene& scene) override;
 
     Vector3 gravity() const { return gravity_; }
@@ -60,6 +61,8 @@ public:
 
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                  QueryTriggerInteraction triggers);
+    void OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation,
+                    std::vector<Ref<Collider>>& out, int layerMask, QueryTriggerInteraction triggers);
     int RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& out, float maxDistance,
                    int layerMask, QueryTriggerInteraction triggers);
     void SyncTransforms();

@@ -194,6 +194,8 @@ void PhysicsWorldImpl::PurgeFilteredPairs() {
 }
 
 void PhysicsWorldImpl::PrepareQuery(bool syncTransforms) {
+    if (!syncTransforms && !structureDirty) return;
+    PhysicsPoseScope physicsPoses(*this);
     if (syncTransforms) return Sync(lastDt);
     if (structureDirty) RebuildStructure();
 }
@@ -318,8 +320,14 @@ static void ApplyContactSoftness(const Rigidbody& rb) {
 }
 
 void PhysicsWorldImpl::RebuildBody(Rigidbody& rb) {
+    PhysicsPoseScope physicsPoses(*this);
     BodyState& s = *rb.state_;
     btRigidBody& b = *s.body;
+    // A body in the world that game code has not moved since physics last wrote its pose keeps that exact
+    // pose: through the transform and back it would be rounded anew at every rebuild.
+    const bool keepPose = s.inWorld && s.transformVersion == rb.transform()->version();
+    const btTransform keptPose = b.getWorldTransform();
+    const btVector3 keptCom = ToBt(s.appliedCom);
     RemoveBodyFromWorld(rb);
     auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(s.colliders.size()));
     std::vector<btTransform> offsets;
@@ -368,6 +376,11 @@ void PhysicsWorldImpl::RebuildBody(Rigidbody& rb) {
     s.compound = std::move(compound);
     s.layer = rb.gameObject()->layer();
     btTransform pose = BodyWorldTransform(rb);
+    if (keepPose) {
+        pose = keptPose;
+        if (com != keptCom)
+            pose.setOrigin(keptPose.getOrigin() + quatRotate(keptPose.getRotation(), com - keptCom));
+    }
     b.setWorldTransform(pose);
     b.setInterpolationWorldTransform(pose);
     s.transformVersion = bodyT->version();
@@ -576,15 +589,41 @@ void PhysicsWorldImpl::ShowRenderPoses(float alpha) {
                                   Quaternion::Slerp(s.stepStartRotation, rotation, alpha));
         s.transformVersion = t->version();
         s.showsRenderPose = true;
+        renderPosesShown = true;
     }
 }
 
 void PhysicsWorldImpl::RestorePhysicsPoses() {
+    renderPosesShown = false;
     for (Rigidbody* rb : bodies) {
         BodyState& s = *rb->state_;
         if (!s.showsRenderPose) continue;
         s.showsRenderPose = false;
         if (rb->transform()->version() == s.transformVersion) WriteBodyPose(*rb);
+    }
+}
+
+PhysicsWorldImpl::PhysicsPoseScope::PhysicsPoseScope(PhysicsWorldImpl& world)
+    : world_(world), outermost_(world.physicsPoseScopes++ == 0) {
+    if (!outermost_ || !world_.renderPosesShown) return;
+    for (Rigidbody* rb : world_.bodies) {
+        BodyState& s = *rb->state_;
+        Transform* t = rb->transform();
+        if (!s.showsRenderPose || t->version() != s.transformVersion) continue;
+        shown_.push_back({rb, t->position(), t->rotation()});
+        world_.WriteBodyPose(*rb);
+    }
+}
+
+PhysicsWorldImpl::PhysicsPoseScope::~PhysicsPoseScope() {
+    --world_.physicsPoseScopes;
+    for (const Shown& sh : shown_) {
+        BodyState* s = sh.body->state_.get();
+        Transform* t = sh.body->transform();
+        // A body rebuilt or moved inside the scope keeps that pose.
+        if (!s || !s->showsRenderPose || t->version() != s->transformVersion) continue;
+        t->SetPositionAndRotation(sh.position, sh.rotation);
+        s->transformVersion = t->version();
     }
 }
 
@@ -643,6 +682,90 @@ void PhysicsWorldImpl::ClampFastMotion() {
         pose.setOrigin(from.lerp(to, cb.m_closestHitFraction));
         b.setWorldTransform(pose);
         b.setInterpolationWorldTransform(pose);
+    }
+}
+
+// The safety net under every contact, joint and wheel: in one step a body ends no faster than twice the
+// fastest start speed among the bodies it touches, directly or through others (a light body struck by a
+// heavy one leaves at up to twice its speed), plus what gravity and a car's own drive add. Anything beyond
+// is energy the solver made up (a body pushed out of another, soft contacts squeezed); it is taken off, and
+// the body named once in the log.
+void PhysicsWorldImpl::LimitContactGains(float dt) {
+    constexpr float kDriveAllowance = 2.0f; // m/s a step: a car's wheels and springs at their hardest
+    const size_t n = bodies.size();
+    std::vector<size_t> group(n);
+    std::vector<float> fastest(n);
+    for (size_t i = 0; i < n; ++i) {
+        group[i] = i;
+        bodies[i]->state_->order = i;
+        fastest[i] = bodies[i]->state_->startLinear.length();
+    }
+    auto root = [&group](size_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    auto bodyIndex = [](const btCollisionObject* o) -> long {
+        if (!o || o->getUserIndex() != static_cast<int>(ObjectKind::Body) || !o->getUserPointer()) return -1;
+        const auto* s = static_cast<const BodyState*>(o->getUserPointer());
+        return s->owner->isKinematic_ ? -1 : static_cast<long>(s->order);
+    };
+    // Bodies that touch share a group; a kinematic body or moving static object adds its own speed only.
+    auto touch = [&](const btCollisionObject* a, const btCollisionObject* b) {
+        long ia = bodyIndex(a), ib = bodyIndex(b);
+        if (ia >= 0 && ib >= 0) {
+            size_t ra = root(static_cast<size_t>(ia)), rb = root(static_cast<size_t>(ib));
+            if (ra != rb) {
+                group[ra] = rb;
+                fastest[rb] = std::max(fastest[rb], fastest[ra]);
+            }
+            return;
+        }
+        long dynamicSide = ia >= 0 ? ia : ib;
+        const btCollisionObject* other = ia >= 0 ? b : a;
+        if (dynamicSide < 0 || !other) return;
+        if (const btRigidBody* r = btRigidBody::upcast(other)) {
+            size_t rd = root(static_cast<size_t>(dynamicSide));
+            fastest[rd] = std::max(fastest[rd], r->getLinearVelocity().length());
+        }
+    };
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() > 0) touch(m->getBody0(), m->getBody1());
+    }
+    for (const auto& v : vehicles) {
+        if (!v->body()->state_) continue;
+        for (WheelCollider* w : v->wheels()) {
+            WheelState* ws = w->state();
+            Rigidbody* ground =
+                ws && ws->grounded && ws->hit.collider ? ws->hit.collider->attachedRigidbody() : nullptr;
+            if (ground && ground->state_) touch(ground->state_->body.get(), v->body()->state_->body.get());
+        }
+    }
+    for (Joint* j : joints) {
+        JointState* js = j->state_.get();
+        if (!js || !js->constraint || !js->bodyA || !js->bodyA->state_) continue;
+        const btCollisionObject* other =
+            js->bodyB && js->bodyB->state_ ? js->bodyB->state_->body.get() : nullptr;
+        touch(js->bodyA->state_->body.get(), other);
+    }
+    const float fall = owner.gravity().magnitude() * dt;
+    for (size_t i = 0; i < n; ++i) {
+        Rigidbody* rb = bodies[i];
+        BodyState& s = *rb->state_;
+        btRigidBody& b = *s.body;
+        if (rb->isKinematic_ || !b.isActive()) continue;
+        float before = s.startLinear.length();
+        float limit = 2.0f * fastest[root(i)] + fall + kDriveAllowance;
+        float now = b.getLinearVelocity().length();
+        if (now <= limit) continue;
+        float keep = limit / now;
+        b.setLinearVelocity(b.getLinearVelocity() * keep);
+        b.setAngularVelocity(b.getAngularVelocity() * keep);
+        if (s.reportedGain) continue;
+        s.reportedGain = true;
+        Log::Error("[{0}] went from {1:.1f} to {2:.1f} m/s in one physics step; held to {3:.1f} m/s",
+                   rb->name(), before, now, limit);
     }
 }
 
@@ -829,6 +952,50 @@ bool PhysicsWorldImpl::RayAgainst(const std::vector<const btCollisionObject*>& c
         found = true;
     }
     return found;
+}
+
+namespace {
+
+struct OverlapCallback : public btCollisionWorld::ContactResultCallback {
+    const PhysicsWorldImpl& w;
+    const btCollisionObject& probe;
+    int mask;
+    bool triggers;
+    std::vector<Ref<Collider>>& out;
+
+    OverlapCallback(const PhysicsWorldImpl& world, const btCollisionObject& p, int m, bool t,
+                    std::vector<Ref<Collider>>& o)
+        : w(world), probe(p), mask(m), triggers(t), out(o) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer() != nullptr;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
+                             const btCollisionObjectWrapper* b, int, int indexB) override {
+        if (cp.getDistance() > 0.0f) return 0.0f; // within the margins only
+        bool probeFirst = a->getCollisionObject() == &probe;
+        const btCollisionObject* other = probeFirst ? b->getCollisionObject() : a->getCollisionObject();
+        Collider* c = w.ColliderOf(other, probeFirst ? indexB : indexA);
+        if (!c || !((mask >> c->layer()) & 1) || (c->isTrigger() && !triggers)) return 0.0f;
+        for (const Ref<Collider>& seen : out)
+            if (seen.get() == c) return 0.0f;
+        out.emplace_back(c);
+        return 0.0f;
+    }
+};
+
+} // namespace
+
+void PhysicsWorldImpl::BoxQuery(Vector3 center, Vector3 halfExtents, Quaternion orientation, int layerMask,
+                                bool hitTriggers, std::vector<Ref<Collider>>& out) {
+    if (!center.IsFinite() || !halfExtents.IsFinite()) return;
+    btBoxShape box(ToBt(Vector3::Max(halfExtents, Vector3::one() * 0.001f)));
+    btCollisionObject probe;
+    probe.setCollisionShape(&box);
+    probe.setWorldTransform(ToBt(center, orientation.normalized()));
+    OverlapCallback callback(*this, probe, layerMask, hitTriggers, out);
+    world->contactTest(&probe, callback);
 }
 
 bool PhysicsWorldImpl::RayQuery(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,

@@ -65,6 +65,8 @@ struct BodyState {
     btVector3 preLinear{0, 0, 0}; // velocities before this step's solve (contact reports)
     btVector3 preAngular{0, 0, 0};
     btVector3 prePosition{0, 0, 0}; // centre of mass before the step (continuous collision)
+    btVector3 startLinear{0, 0, 0}; // velocity at the start of the step, before the wheels pushed
+    bool reportedGain = false;
     bool hasKinematicTarget = false;
     btTransform kinematicTarget = btTransform::getIdentity();
     float appliedDragDt = -1.0f;
@@ -77,7 +79,7 @@ struct BodyState {
     Quaternion stepStartRotation;
     bool hasStepStart = false;
     bool showsRenderPose = false;
-    size_t order = 0; // index in the world's body list while regrouping colliders
+    size_t order = 0; // index in the world's body list (while regrouping colliders, while limiting gains)
 };
 
 struct JointState {
@@ -163,7 +165,31 @@ struct PhysicsWorldImpl {
     void RecordStepStarts();
     void ShowRenderPoses(float alpha);
     void RestorePhysicsPoses();
+    // Between steps, game code sees interpolated bodies (and whatever hangs below them) at their render
+    // poses. Physics work done then that reads transforms (a query's rebuild, a body added or reshaped in a
+    // frame update) runs inside this scope, which puts the physics poses back for its length: otherwise the
+    // result would depend on where in a step the frame fell, that is on the frame rate.
+    class PhysicsPoseScope {
+    public:
+        explicit PhysicsPoseScope(PhysicsWorldImpl& world);
+        ~PhysicsPoseScope();
+        PhysicsPoseScope(const PhysicsPoseScope&) = delete;
+        PhysicsPoseScope& operator=(const PhysicsPoseScope&) = delete;
+
+    private:
+        struct Shown {
+            Rigidbody* body;
+            Vector3 position;
+            Quaternion rotation;
+        };
+        PhysicsWorldImpl& world_;
+        bool outermost_;
+        std::vector<Shown> shown_;
+    };
+    bool renderPosesShown = false; // some body shows a render pose (cleared before each step)
+    int physicsPoseScopes = 0;
     void ClampFastMotion();
+    void LimitContactGains(float dt);
     void UpdateJoints();
     void BuildJoint(Joint& j);
     void ApplyJointParams(Joint& j);
@@ -181,6 +207,8 @@ struct PhysicsWorldImpl {
     bool RayQuery(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, bool hitTriggers,
                   std::vector<RaycastHit>* all, RaycastHit* nearest, const btCollisionObject* ignoreBody);
     // Wheel rays: the solid objects in a box gathered once per vehicle, then each ray against them.
+    void BoxQuery(Vector3 center, Vector3 halfExtents, Quaternion orientation, int layerMask,
+                  bool hitTriggers, std::vector<Ref<Collider>>& out);
     void CollectRayCandidates(const btVector3& aabbMin, const btVector3& aabbMax,
                               const btCollisionObject* ignore, std::vector<const btCollisionObject*>& out);
     bool RayAgainst(const std::vector<const btCollisionObject*>& candidates, const btVector3& origin,

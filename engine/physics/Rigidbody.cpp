@@ -213,14 +213,18 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
     }
 }
 
-// While the transform shows an in-between render pose, the body's own pose is the physics one.
+// While the transform shows an in-between render pose, the body's own pose is the physics one; once game
+// code has moved the transform, that move is the pose.
+static bool ShowsRenderPose(const BodyState* s, const Transform* t) {
+    return s && s->showsRenderPose && t->version() == s->transformVersion;
+}
 Vector3 Rigidbody::position() const {
-    if (!state_ || !state_->showsRenderPose) return transform()->position();
+    if (!ShowsRenderPose(state_.get(), transform())) return transform()->position();
     const btTransform& w = state_->body->getWorldTransform();
     return FromBt(w.getOrigin() - quatRotate(w.getRotation(), ToBt(state_->appliedCom)));
 }
 Quaternion Rigidbody::rotation() const {
-    if (!state_ || !state_->showsRenderPose) return transform()->rotation();
+    if (!ShowsRenderPose(state_.get(), transform())) return transform()->rotation();
     return FromBt(state_->body->getWorldTransform().getRotation());
 }
 

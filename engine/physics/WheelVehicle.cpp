@@ -314,6 +314,8 @@ void WheelVehicle::Simulate(float dt) {
         p.sCurve = FastCurve(a_.sCurve[i]);
         p.massOverH = a_.sprung[i] / h;
         p.invLongitudinal = 1.0f / (h * (1.0f / a_.sprung[i] + r * r * a_.invInertia[i]));
+        p.massOverHN = p.massOverHF = p.massOverHS = p.massOverH;
+        if (a_.grounded[i] && a_.groundBody[i]) ShareWithGround(i, h, p);
         p.spinGain = h * a_.invInertia[i];
         p.spinDamping = 1.0f / (1.0f + a_.damping[i] * h * a_.invInertia[i]);
         p.brakeStep = p.spinGain * a_.brake[i];
@@ -365,7 +367,12 @@ void WheelVehicle::Simulate(float dt) {
         L.k[j] = a_.spring[i];
         L.d[j] = a_.damper[i];
         L.weight[j] = a_.weightAlong[i];
-        L.mOverH[j] = p.massOverH;
+        L.mOverH[j] = p.massOverHN;
+        L.mOverHF[j] = p.massOverHF;
+        L.mOverHS[j] = p.massOverHS;
+        L.gC[j] = -p.groundN * h;
+        L.gF[j] = p.groundF * h;
+        L.gS[j] = p.groundS * h;
         L.invLong[j] = p.invLongitudinal;
         L.spinBase[j] = p.spinGain * a_.motor[i];
         L.spinGain[j] = p.spinGain * a_.radius[i];
@@ -450,6 +457,7 @@ void WheelVehicle::Simulate(float dt) {
                 F4 cS = S.cS + lanes_[kb].eC, vf = S.vf + lanes_[kb].eF, vs = S.vs + lanes_[kb].eS;
                 for (size_t ib = 0; ib < blocks; ++ib)
                     Respond(response_[kb * blocks + ib], laneState_[ib], cS, vf, vs);
+                RespondGround(lanes_[kb], S, cS, vf, vs);
                 S.cS = cS;
                 S.vf = vf;
                 S.vs = vs;
@@ -483,6 +491,33 @@ void WheelVehicle::Simulate(float dt) {
     b.setLinearVelocity(v0 + impulse * invMass * linearFactor);
     b.setAngularVelocity(w0 + (invI * angularImpulse) * angularFactor);
     Scatter(dt);
+}
+
+// A wheel on a body that moves takes only its share of each contact velocity: the rest is the ground's, which
+// also takes the opposite force. Counted as fixed ground, a light body (a torn-off panel) or one carrying the
+// whole car (a car dropped onto another) would be pushed on past the wheel and, at the next step, pull the
+// car after it: the energy grew from step to step until the cars flew.
+void WheelVehicle::ShareWithGround(size_t i, float h, PerWheel& p) const {
+    const btRigidBody& g = *a_.groundBody[i]->state()->body;
+    // This car's other wheels on the same body push it too.
+    float sharing = 0.0f;
+    for (size_t k = 0; k < wheels_.size(); ++k)
+        sharing += a_.grounded[k] && a_.groundBody[k] == a_.groundBody[i] ? 1.0f : 0.0f;
+    const btVector3 arm = a_.contact[i] - g.getCenterOfMassPosition();
+    auto inverseMass = [&](const btVector3& d) {
+        btVector3 turn = arm.cross(d);
+        return sharing * (g.getInvMass() + turn.dot(g.getInvInertiaTensorWorld() * turn));
+    };
+    const float invN = inverseMass(a_.normal[i]), invF = inverseMass(a_.fwd[i]),
+                invS = inverseMass(a_.side[i]);
+    const float invSprung = 1.0f / a_.sprung[i], r = a_.radius[i];
+    p.groundN = invN * std::max(0.0f, a_.normal[i].dot(a_.up[i]));
+    p.groundF = invF;
+    p.groundS = invS;
+    p.massOverHN = 1.0f / (h * (invSprung + invN));
+    p.massOverHF = 1.0f / (h * (invSprung + invF));
+    p.massOverHS = 1.0f / (h * (invSprung + invS));
+    p.invLongitudinal = 1.0f / (h * (invSprung + invF + r * r * a_.invInertia[i]));
 }
 
 void WheelVehicle::Scatter(float dt) {
@@ -618,6 +653,7 @@ template <bool Sticky>
         F4 cS = S.cS + L.eC, vf = S.vf + L.eF, vs = S.vs + L.eS;
         Forces<Sticky>(L, hh, S);
         Respond(R, S, cS, vf, vs);
+        RespondGround(L, S, cS, vf, vs);
         S.cS = cS;
         S.vf = vf;
         S.vs = vs;
@@ -641,14 +677,14 @@ template <bool Sticky>
 
     F4 rim = om * L.r;
     F4 avf = Abs(vf), avs = Abs(vs);
-    F4 limitFy = avs * L.mOverH;
+    F4 limitFy = avs * L.mOverHS;
     F4 forceX, forceY, sF, sS;
     if constexpr (Sticky) {
         // At rest the contact is held: no slip sideways, and none along the wheel when braked; a free wheel
         // still rolls against its rolling resistance, which brings a car left alone to a full stop.
         forceY = -SignOf(vs) * Min(limitFy, L.maxS * susp);
         F4 holdX = Select(L.braked, L.maxF * susp, L.crr * susp);
-        forceX = -SignOf(vf) * Min(avf * L.mOverH, holdX);
+        forceX = -SignOf(vf) * Min(avf * L.mOverHF, holdX);
         sF = sS = zero;
     } else {
         F4 dF = Max(Max(avf, Abs(rim)) + Splat(kSlipSpeedWithTorque), L.minDF);
@@ -685,7 +721,7 @@ template <bool Sticky>
         forceY = WithSign(Min(magY, limitFy), SignBits(-sS));
         if (L.anyBraked) {
             // A wheel held still by its brake grips statically at crawling speed: no creep.
-            F4 hold = Min(avf * L.mOverH, L.maxF * susp);
+            F4 hold = Min(avf * L.mOverHF, L.maxF * susp);
             I4 held = L.braked & (om == zero) & (avf < Splat(kRestSpeed)) & (hold * L.r <= L.brake);
             forceX = Select(held, -SignOf(vf) * hold, forceX);
             sF = Select(held, zero, sF);
@@ -726,6 +762,14 @@ template <bool Sticky>
     cS = (cS + (sum4(R.m[0][0], in.susp) + sum4(R.m[0][1], in.fx))) + sum4(R.m[0][2], in.fy);
     vf = (vf + (sum4(R.m[1][0], in.susp) + sum4(R.m[1][1], in.fx))) + sum4(R.m[1][2], in.fy);
     vs = (vs + (sum4(R.m[2][0], in.susp) + sum4(R.m[2][1], in.fx))) + sum4(R.m[2][2], in.fy);
+}
+
+[[gnu::always_inline]] inline void WheelVehicle::RespondGround(const Lanes& L, const LaneState& in, F4& cS,
+                                                               F4& vf, F4& vs) {
+    // The ground body takes the opposite of each force; on static ground the terms are zero.
+    cS = cS + L.gC * in.susp;
+    vf = vf + L.gF * in.fx;
+    vs = vs + L.gS * in.fy;
 }
 
 } // namespace crumple

@@ -90,9 +90,13 @@ private:
         FastCurve fCurve, sCurve;
         float massOverH = 0, invLongitudinal = 0, spinGain = 0, spinDamping = 1, brakeStep = 0, maxF = 0,
               maxS = 0;
+        // On a body that moves (another car, a panel): the mass that stops each contact velocity in one
+        // sub-step, shared with the ground's own, and the ground's velocity change per newton of each force.
+        float massOverHN = 0, massOverHF = 0, massOverHS = 0, groundN = 0, groundF = 0, groundS = 0;
         bool torqued = false;
     };
 
+    void ShareWithGround(size_t wheel, float h, PerWheel& p) const;
     std::vector<PerWheel> fast_;
     // Four wheels' sub-step constants and state side by side (see Simulate). The loop carries each
     // contact's velocity (compression speed, along and across the wheel) instead of the chassis velocity:
@@ -108,6 +112,8 @@ private:
         F4 upX{}, upY{}, upZ{}, fwdX{}, fwdY{}, fwdZ{}, sideX{}, sideY{}, sideZ{}, nX{}, nY{}, nZ{};
         F4 rcX{}, rcY{}, rcZ{}, raX{}, raY{}, raZ{}, vgX{}, vgY{}, vgZ{};
         F4 rest{}, maxC{}, k{}, d{}, weight{}, mOverH{}, invLong{}, spinBase{}, spinGain{}, damp{1, 1, 1, 1};
+        F4 mOverHF{}, mOverHS{}; // mOverH (compression) along and across the wheel
+        F4 gC{}, gF{}, gS{};     // a moving ground's share of each contact velocity's response (0 on static)
         F4 brakeStep{}, brake{}, r{}, stiffF{}, stiffS{}, maxF{}, maxS{}, minDF{};
         F4 omLimit{}, rollGain{}, crr{}; // motor speed limit (rad/s); rolling-resistance spin loss per newton
                                          // of load; rolling-resistance coefficient
@@ -129,6 +135,8 @@ private:
     template <bool Sticky> [[gnu::always_inline]] static void Forces(const Lanes& L, F4 h, LaneState& S);
     [[gnu::always_inline]] static void Respond(const Response& R, const LaneState& in, F4& cS, F4& vf,
                                                F4& vs);
+    [[gnu::always_inline]] static void RespondGround(const Lanes& L, const LaneState& in, F4& cS, F4& vf,
+                                                     F4& vs);
     // A contact velocity is dir·v + (rc × dir)·w over the contact's directions (down the spring, forward,
     // sideways).
     struct Probe {

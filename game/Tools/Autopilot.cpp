@@ -1,5 +1,7 @@
 #include "game/Tools/Autopilot.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -10,6 +12,7 @@
 #include "game/Scripts/GamePlay/AI/RaceAIControl.h"
 #include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
+#include <algorithm>
 #include <fmt/format.h>
 
 namespace crumple {
@@ -55,7 +58,43 @@ void Autopilot::FixedUpdate() {
         failed_ = !attached_;
         return;
     }
+    CarController* car = car_.get();
+    RaceAIControl* driver = driver_.get();
+    // Once the driver has taken the car, the autopilot stands between them.
+    if (car && driver && car->CarControl() == driver) car->SetCarControl(this);
+    yielding_ = MoverAhead();
     Watch();
+}
+
+CarControls Autopilot::Controls() const {
+    RaceAIControl* driver = driver_.get();
+    CarControls c = driver ? driver->Controls() : CarControls{};
+    CarController* car = car_.get();
+    if (!yielding_ || !car) return c;
+    c.Boost = false;
+    if (car->CurrentSpeed() > YieldSpeed) {
+        c.Acceleration = 0.0f;
+        c.BrakeReverse = 0.6f;
+    } else {
+        c.Acceleration = std::min(c.Acceleration, 0.3f);
+    }
+    return c;
+}
+
+bool Autopilot::MoverAhead() const {
+    CarController* car = car_.get();
+    Rigidbody* rb = car ? car->RB() : nullptr;
+    if (!rb) return false;
+    const Quaternion heading = Quaternion::AngleAxis(rb->rotation().eulerAngles().y, Vector3::up());
+    const float reach = std::max(YieldMinDistance, car->CurrentSpeed() * YieldLookAhead);
+    const Vector3 half(3.0f, 1.0f, reach * 0.5f);
+    const Vector3 center = rb->position() + heading * Vector3(0.0f, 1.0f, 3.0f + reach * 0.5f);
+    for (const Ref<Collider>& c :
+         Physics::OverlapBox(center, half, heading, Physics::AllLayers, QueryTriggerInteraction::Ignore)) {
+        Rigidbody* other = c ? c->attachedRigidbody() : nullptr;
+        if (other && other->isKinematic() && other->velocity().sqrMagnitude() > 0.25f) return true;
+    }
+    return false;
 }
 
 bool Autopilot::Attach() {
@@ -131,14 +170,22 @@ void Autopilot::Watch() {
 void Autopilot::Rescue(const char* why) {
     RaceAIControl* driver = driver_.get();
     CarController* car = car_.get();
-    const float at = driver->ProgressDistance() + RescueAhead;
-    const RoutePoint point = driver->Path()->GetRoutePoint(at);
-    const Vector3 forward =
-        point.Direction.sqrMagnitude() > 0.0f ? point.Direction : car->transform()->forward();
-    const Vector3 flat = Vector3(forward.x, 0.0f, forward.z);
-    const Quaternion heading =
-        Quaternion::LookRotation(flat.sqrMagnitude() > 0.0f ? flat : Vector3::forward());
-    const Vector3 position = point.Position + Vector3(0.0f, RescueLift, 0.0f);
+    // The first free spot along the route from a few metres ahead: never into or onto another car. With
+    // none free the rescue waits; the watch asks again at the next step.
+    float at = driver->ProgressDistance() + RescueAhead;
+    Quaternion heading;
+    Vector3 position;
+    bool free = false;
+    for (int tries = 0; tries < RescueTries && !free; ++tries, at += RescueStep) {
+        const RoutePoint point = driver->Path()->GetRoutePoint(at);
+        const Vector3 forward =
+            point.Direction.sqrMagnitude() > 0.0f ? point.Direction : car->transform()->forward();
+        const Vector3 flat = Vector3(forward.x, 0.0f, forward.z);
+        heading = Quaternion::LookRotation(flat.sqrMagnitude() > 0.0f ? flat : Vector3::forward());
+        free = car->FindFreeResetPose(point.Position, heading, RescueLift, position);
+    }
+    if (!free) return;
+    at -= RescueStep;
     if (Rigidbody* rb = car->RB()) {
         rb->SetVelocity(Vector3::zero());
         rb->SetAngularVelocity(Vector3::zero());

@@ -5,6 +5,7 @@
 // route was taken, each lap, the end of an open route and every rescue.
 #include "engine/core/Vector3.h"
 #include "engine/scene/Behaviour.h"
+#include "game/Scripts/GamePlay/Controls/ICarControl.h"
 #include <optional>
 
 namespace crumple {
@@ -13,7 +14,7 @@ class AIPath;
 class CarController;
 class RaceAIControl;
 
-class Autopilot : public Behaviour {
+class Autopilot : public Behaviour, public ICarControl {
     CRUMPLE_COMPONENT(Autopilot)
 public:
     // The car the player drives: the game controller's, else the car tagged "Player", else the first car.
@@ -32,6 +33,14 @@ public:
     std::string Summary() const;
 
     void FixedUpdate() override;
+    // The driver's values, but slowed to a crawl while a moving obstacle (a block sliding across the road)
+    // is in the way ahead: a race driver does not see them, and a run into one wrecks the engine.
+    CarControls Controls() const override;
+    bool yielding() const { return yielding_; }
+
+    static constexpr float YieldSpeed = 3.0f;     // m/s kept while yielding
+    static constexpr float YieldLookAhead = 1.2f; // s of travel looked ahead (at least YieldMinDistance)
+    static constexpr float YieldMinDistance = 8.0f;
 
     // No route progress of this many metres within StallSeconds counts as a stall.
     static constexpr float StallProgress = 5.0f;
@@ -42,12 +51,16 @@ public:
     // Where a rescued car is put: this far (m) ahead of its progress, this high above the route.
     static constexpr float RescueAhead = 6.0f;
     static constexpr float RescueLift = 0.5f;
+    // Route points tried for a free rescue spot, this far apart (m).
+    static constexpr int RescueTries = 5;
+    static constexpr float RescueStep = 8.0f;
     static constexpr const char* FallbackConfig = "AIConfigs/RaceAIConfig";
 
 private:
     bool Attach();
     void Watch();
     void Rescue(const char* why);
+    bool MoverAhead() const;
 
     Ref<CarController> car_;
     Ref<RaceAIControl> driver_;
@@ -61,6 +74,7 @@ private:
     float watchSince_ = 0.0f;
     float straySince_ = -1.0f;
     int rescues_ = 0;
+    bool yielding_ = false;
 };
 
 } // namespace crumple

@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "game/Scripts/UI/PauseMenu.h"
 #include "tests/scenes/ScreenShape.h"
 #include <filesystem>
 #include <functional>
@@ -279,6 +280,22 @@ const ScreenCase kScreens[] = {
          s.Tap(KeyCode::Escape);
          return s.Press("Settings") && s.Press("Controls");
      }},
+    {"fell in, Esc pressed", "Ramp1",
+     [](Screen& s) {
+         // The "You fell in!" panel up; Esc then must not open the pause menu under it.
+         GameObject* dead = nullptr;
+         for (Canvas* canvas : FindObjectsOfType<Canvas>())
+             if (canvas->gameObject()->name == "Panel canvas")
+                 for (Transform* child : canvas->transform()->children())
+                     if (child->gameObject()->name == "Panel") dead = child->gameObject();
+         if (!dead) return false;
+         dead->SetActive(true);
+         s.Run(0.2f);
+         s.Tap(KeyCode::Escape);
+         for (PauseMenu* pause : FindObjectsOfType<PauseMenu>())
+             if (pause->isPaused()) return false;
+         return true;
+     }},
     {"ui gallery", "ui_gallery", {}},
 };
 
@@ -288,7 +305,7 @@ TEST(UILayout, EveryLabelOfEveryScreenFitsItsBoxAtThreeShapes) {
             Screen s(shape);
             ASSERT_TRUE(s.Open(c.scene)) << c.scene;
             if (c.reach && !c.reach(s)) {
-                ADD_FAILURE() << shape.name << " " << c.name << ": cannot be reached";
+                ADD_FAILURE() << shape.name << " " << c.name << ": the way to it did not go as a player would see it";
                 continue;
             }
             std::vector<std::string> faults = s.Faults();

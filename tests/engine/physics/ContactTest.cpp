@@ -210,5 +210,82 @@ TEST_F(ContactTest, IgnoredBodyPairPassesThroughUntilAllowedAgain) {
         << "allowed again, the overlap is pushed apart";
 }
 
+// Contacts take energy out or pass it on, never make it: a heavy body run into a stack of stiff, light crates
+// (with soft contacts, as the cars have, and with hard ones), and crates started half inside each other.
+// From one step to the next the bodies' kinetic energy grows by no more than their fall gave them (pushing
+// overlapping bodies apart may lift them, which is not motion) and a rounding share.
+struct EnergyCase {
+    const char* name;
+    float ramSpeed;  // m/s of the 1 450 kg ram; 0: no ram
+    float stiffness; // the ram's contact stiffness (0: hard contacts)
+    float overlap;   // m the stacked crates start inside each other
+};
+
+class ContactEnergy : public PhysicsFixture, public ::testing::WithParamInterface<EnergyCase> {
+protected:
+    static float Kinetic(const std::vector<Rigidbody*>& bodies) {
+        float e = 0.0f;
+        for (Rigidbody* rb : bodies) {
+            Vector3 w = Quaternion::Inverse(rb->rotation()) * rb->angularVelocity();
+            Vector3 I = rb->inertiaTensor();
+            e += 0.5f * rb->mass() * rb->velocity().sqrMagnitude() +
+                 0.5f * (I.x * w.x * w.x + I.y * w.y * w.y + I.z * w.z * w.z);
+        }
+        return e;
+    }
+    static float Potential(const std::vector<Rigidbody*>& bodies) {
+        float e = 0.0f;
+        for (Rigidbody* rb : bodies)
+            e += rb->mass() * 9.81f * rb->worldCenterOfMass().y;
+        return e;
+    }
+};
+
+TEST_P(ContactEnergy, NoBodyGainsEnergyFromAContact) {
+    const EnergyCase& k = GetParam();
+    Ground();
+    std::vector<Rigidbody*> bodies;
+    const float crate = 0.8f;
+    for (int layer = 0; layer < 3; ++layer)
+        for (int i = 0; i < 3 - layer; ++i) {
+            Vector3 at((i - 1 + 0.5f * layer) * (crate + 0.02f), crate * 0.5f + layer * (crate - k.overlap),
+                       10.0f);
+            bodies.push_back(
+                Box(at, Vector3(crate, crate, crate), 20.0f, "Crate")->GetComponent<Rigidbody>());
+        }
+    if (k.ramSpeed > 0.0f) {
+        Rigidbody* ram =
+            Box(Vector3(0, 0.8f, 0), Vector3(1.8f, 1.2f, 4.4f), 1450.0f, "Ram")->GetComponent<Rigidbody>();
+        if (k.stiffness > 0.0f) {
+            ram->SetContactStiffness(k.stiffness);
+            ram->SetContactDamping(40000.0f);
+        }
+        ram->SetVelocity(Vector3(0, 0, k.ramSpeed));
+        bodies.push_back(ram);
+    }
+    float kinetic = Kinetic(bodies), potential = Potential(bodies);
+    const float slack = 0.005f * kinetic + 20.0f; // J a step
+    float worst = 0.0f;
+    int worstStep = -1;
+    for (int step = 0; step < 150; ++step) {
+        Steps(1);
+        float k2 = Kinetic(bodies), p2 = Potential(bodies);
+        float gain = (k2 - kinetic) - std::max(0.0f, potential - p2);
+        if (gain > worst) {
+            worst = gain;
+            worstStep = step;
+        }
+        kinetic = k2;
+        potential = p2;
+    }
+    EXPECT_LT(worst, slack) << "kinetic energy grew by " << worst << " J in step " << worstStep;
+}
+
+INSTANTIATE_TEST_SUITE_P(Crates, ContactEnergy,
+                         ::testing::Values(EnergyCase{"SoftRamIntoAStack", 20.0f, 500000.0f, 0.0f},
+                                           EnergyCase{"HardRamIntoAStack", 20.0f, 0.0f, 0.0f},
+                                           EnergyCase{"CratesStartedInsideEachOther", 0.0f, 0.0f, 0.25f}),
+                         [](const ::testing::TestParamInfo<EnergyCase>& info) { return info.param.name; });
+
 } // namespace
 } // namespace crumple::test

@@ -79,6 +79,73 @@ TEST_F(QueryTest, MasksAndTriggerHandlingFilter) {
     EXPECT_FALSE(Physics::Raycast(Vector3(0, 20, 0), Vector3::down(), hit, 100.0f, 1 << 12));
 }
 
+TEST_F(QueryTest, BoxOverlapFindsEachColliderItTouchesByMaskAndTriggerRule) {
+    Ground();
+    GameObject* crate = Box(Vector3(0, 0.5f, 0), Vector3(1, 1, 1), 20.0f, "Crate");
+    crate->SetLayer(8);
+    GameObject* trigger = Box(Vector3(3, 0.5f, 0), Vector3(1, 1, 1));
+    trigger->GetComponent<Collider>()->SetIsTrigger(true);
+    // A body of two boxes: one entry for each box the query touches.
+    GameObject* pair = Box(Vector3(-4, 0.5f, 0), Vector3(1, 1, 1), 50.0f, "Pair");
+    GameObject* second = Make("Second", Vector3(-4, 0.5f, 2), pair->transform());
+    second->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+    Steps(1);
+    struct Case {
+        const char* what;
+        Vector3 center, half;
+        int mask;
+        QueryTriggerInteraction triggers;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"the crate and the ground under it",
+         {0, 0.5f, 0},
+         {0.6f, 0.6f, 0.6f},
+         Physics::AllLayers,
+         QueryTriggerInteraction::Ignore,
+         2},
+        {"the crate only, above the ground",
+         {0, 1.0f, 0},
+         {0.4f, 0.3f, 0.4f},
+         Physics::AllLayers,
+         QueryTriggerInteraction::Ignore,
+         1},
+        {"masked out", {0, 1.0f, 0}, {0.4f, 0.3f, 0.4f}, 1 << 0, QueryTriggerInteraction::Ignore, 0},
+        {"a trigger, ignored",
+         {3, 1.0f, 0},
+         {0.4f, 0.3f, 0.4f},
+         Physics::AllLayers,
+         QueryTriggerInteraction::Ignore,
+         0},
+        {"a trigger, asked for",
+         {3, 1.0f, 0},
+         {0.4f, 0.3f, 0.4f},
+         Physics::AllLayers,
+         QueryTriggerInteraction::Collide,
+         1},
+        {"both boxes of one body",
+         {-4, 1.0f, 1},
+         {0.4f, 0.3f, 1.4f},
+         Physics::AllLayers,
+         QueryTriggerInteraction::Ignore,
+         2},
+        {"empty air", {0, 5.0f, 0}, {1, 1, 1}, Physics::AllLayers, QueryTriggerInteraction::Collide, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Physics::OverlapBox(c.center, c.half, Quaternion::identity(), c.mask, c.triggers).size(),
+                  c.expected)
+            << c.what;
+    // Turned, a long thin box reaches the crate from the side.
+    Quaternion turned = Quaternion::Euler(0, 90, 0);
+    EXPECT_EQ(Physics::OverlapBox({1.5f, 1.0f, 0}, {0.1f, 0.1f, 1.2f}, turned, 1 << 8,
+                                  QueryTriggerInteraction::Ignore)
+                  .size(),
+              1u);
+    EXPECT_TRUE(Physics::OverlapBox({1.5f, 1.0f, 0}, {0.1f, 0.1f, 1.2f}, Quaternion::identity(), 1 << 8,
+                                    QueryTriggerInteraction::Ignore)
+                    .empty());
+}
+
 TEST_F(QueryTest, MovedCollidersAreSeenAfterTheStepOrASync) {
     GameObject* box = Box(Vector3(0, 2, 0), Vector3(1, 1, 1));
     GameObject* body = Box(Vector3(20, 2, 0), Vector3(1, 1, 1), 1.0f);

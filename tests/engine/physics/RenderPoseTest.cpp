@@ -98,5 +98,59 @@ TEST_F(RenderPoseTest, PhysicsStepsFromTheTruePoseAndGameCodeCanStillMoveTheBody
     EXPECT_LT(rb->position().z, 101.0f);
 }
 
+// Changes its box between steps, as a dent reshapes a car's collider, and asks the world a question, which
+// rebuilds the body while its transform shows a render pose.
+class Reshaper : public Behaviour {
+    CRUMPLE_COMPONENT(Reshaper)
+public:
+    // After every fifth step, in the first frame drawn after it (wherever in the next step that falls).
+    void Update() override {
+        long step = world()->stepCount();
+        if (step % 5 != 0 || step == reshapedAt_) return;
+        reshapedAt_ = step;
+        auto* box = GetComponent<BoxCollider>();
+        box->SetSize(box->size() * (step % 2 == 0 ? 1.01f : 1.0f / 1.01f));
+        RaycastHit hit;
+        world()->Raycast(Vector3(0, 50, 0), Vector3::down(), hit, 100.0f, ~0,
+                         QueryTriggerInteraction::Ignore);
+    }
+    // The pose after 60 steps, read at the start of the next one.
+    void FixedUpdate() override {
+        if (world()->stepCount() != 60) return;
+        auto* rb = GetComponent<Rigidbody>();
+        pose = {rb->position().x, rb->position().y, rb->position().z, rb->rotation().x,
+                rb->rotation().y, rb->rotation().z, rb->rotation().w};
+    }
+    PhysicsWorld* world() { return Engine::Current().GetSystem<PhysicsWorld>(); }
+    std::vector<float> pose;
+
+private:
+    long reshapedAt_ = 0;
+};
+
+// The pose after 60 fixed steps of a falling, spinning, reshaped box drawn at the given frame length.
+static std::vector<float> ReshapedRun(float frameSeconds) {
+    Engine engine;
+    engine.AddSystem(std::make_unique<PhysicsWorld>());
+    GameObject* box = engine.activeScene().CreateGameObject("Box");
+    box->transform()->SetPosition({0, 5, 0});
+    box->AddComponent<BoxCollider>()->SetSize({1, 0.5f, 2});
+    auto* rb = box->AddComponent<Rigidbody>();
+    rb->SetMass(100.0f);
+    rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    rb->SetVelocity({0, 2, 20});
+    rb->SetAngularVelocity({1, 2, 0});
+    auto* reshaper = box->AddComponent<Reshaper>();
+    while (reshaper->pose.empty())
+        engine.Step(frameSeconds);
+    return reshaper->pose;
+}
+
+TEST_F(RenderPoseTest, ABodyRebuiltBetweenStepsMovesTheSameAtAnyFrameRate) {
+    std::vector<float> pose = ReshapedRun(0.02f);
+    for (float frame : {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 75.0f, 1.0f / 144.0f})
+        EXPECT_EQ(ReshapedRun(frame), pose) << "frame " << frame << " s";
+}
+
 } // namespace
 } // namespace crumple::test

@@ -98,6 +98,51 @@ TEST_F(WheelColliderTest, WeightPushesADynamicGround) {
     EXPECT_EQ(hit.collider.get(), deck->GetComponent<Collider>());
 }
 
+// A wheel standing on a body that can move pushes it only as hard as the two together allow: on light debris
+// (torn-off panels) or on another car, neither may end up faster than a fall and the ground allow.
+struct MovingGroundCase {
+    const char* name;
+    float underMass;  // kg of each body under the wheels
+    Vector3 size;     // m
+    int bodies;       // one under each wheel, or one under all four
+    float dropHeight; // m above rest
+};
+
+class WheelOnMovingGround : public PhysicsFixture, public ::testing::WithParamInterface<MovingGroundCase> {};
+
+TEST_P(WheelOnMovingGround, AddsNoEnergy) {
+    const MovingGroundCase& k = GetParam();
+    Ground();
+    std::vector<Rigidbody*> under;
+    for (int b = 0; b < k.bodies; ++b) {
+        Vector3 at = k.bodies == 4 ? Vector3(WheelChassis::kMounts[b].x, 0, WheelChassis::kMounts[b].z)
+                                   : Vector3::zero();
+        at.y = k.size.y * 0.5f;
+        under.push_back(Box(at, k.size, k.underMass, "Under")->GetComponent<Rigidbody>());
+    }
+    WheelChassis c = WheelChassis::Build(engine.activeScene(), Vector3(0, k.size.y + k.dropHeight, 0));
+    // A fall of the drop height (and a little settling) is all the speed the car can have; what it lands on
+    // may bounce off at up to twice that, as a light body struck by a heavy one does.
+    const float fall = std::sqrt(2.0f * 9.81f * (k.dropHeight + 0.3f));
+    float fastestCar = 0.0f, fastestUnder = 0.0f;
+    for (int step = 0; step < 200; ++step) {
+        Steps(1);
+        fastestCar = std::max(fastestCar, c.body->velocity().magnitude());
+        for (Rigidbody* rb : under)
+            fastestUnder = std::max(fastestUnder, rb->velocity().magnitude());
+    }
+    EXPECT_LT(fastestCar, fall + 0.5f);
+    EXPECT_LT(fastestUnder, 2.0f * fall + 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grounds, WheelOnMovingGround,
+    ::testing::Values(MovingGroundCase{"PanelUnderEachWheel", 15.0f, {0.9f, 0.06f, 1.0f}, 4, 0.0f},
+                      MovingGroundCase{"PanelUnderAllWheels", 40.0f, {2.4f, 0.06f, 4.0f}, 1, 0.0f},
+                      MovingGroundCase{"DroppedOntoAParkedCar", 1450.0f, {1.8f, 1.2f, 4.4f}, 1, 2.0f},
+                      MovingGroundCase{"DroppedOntoPanels", 15.0f, {0.9f, 0.06f, 1.0f}, 4, 2.0f}),
+    [](const ::testing::TestParamInfo<MovingGroundCase>& info) { return info.param.name; });
+
 TEST_F(WheelColliderTest, AtRestItDoesNotShake) {
     for (int substeps : {1, 20, 100}) {
         WheelChassis c = OnFlatGround();

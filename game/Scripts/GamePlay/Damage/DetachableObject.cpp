@@ -112,9 +112,9 @@ void DetachableObject::AddHinge() {
         OnStartJointPos = parent->InverseTransformPoint(transform()->TransformPoint(chosenJoint.hingeAnchor));
 }
 
-// ---- loose part, every frame -----------------------------------------------------------------------
+// ---- loose part, every physics step (it removes the hinge, so not per frame) ---------------------
 
-void DetachableObject::Update() {
+void DetachableObject::FixedUpdate() {
     if (!_IsLoose) return;
     KillChildsOnce();
     bool drifted = AnchorDrifted();
@@ -170,6 +170,9 @@ void DetachableObject::Detach() {
     SetEnabled(false);
     _IsDetached = true;
     if (_Hinge) {
+        // Out of the world now: destroyed only at the end of the frame, it would hold the part for the
+        // rest of a frame's steps, as many as the frame rate makes.
+        _Hinge->SetEnabled(false);
         Destroy(_Hinge.get());
         _Hinge.reset();
         if (RB) RB->SetVelocity(RB->velocity() * DetachVelocityShare);

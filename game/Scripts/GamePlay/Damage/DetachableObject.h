@@ -52,7 +52,7 @@ public:
     const PartJoint& ChosenJoint() const { return chosenJoint; }
 
     void Start() override;
-    void Update() override;
+    void FixedUpdate() override;
     void OnCollisionEnter(const Collision& collision) override;
     void OnJointBreak(float breakForce) override;
 

@@ -598,8 +598,8 @@ void CameraController::UpdateShake() {
         k = 1.0f;
     } else if ((_CurrentShakeCameraPos - _TargetShakeCameraPos).sqrMagnitude() < ShakeReachedSqrDistance) {
         Vector2 radius = preset->ShakeCameraRadius;
-        _TargetShakeCameraPos = {k * Random::RangeF(-radius.x, radius.x),
-                                 k * Random::RangeF(-radius.y, radius.y), 0.0f};
+        _TargetShakeCameraPos = {k * _ShakeRandom.Range(-radius.x, radius.x),
+                                 k * _ShakeRandom.Range(-radius.y, radius.y), 0.0f};
     }
     _CurrentShakeCameraPos = Vector3::MoveTowards(_CurrentShakeCameraPos, _TargetShakeCameraPos,
                                                   k * preset->ShakeSpeed * Time::deltaTime());

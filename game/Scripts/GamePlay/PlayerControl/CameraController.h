@@ -7,6 +7,7 @@
 //
 // Rig nodes, outermost first: this object → HorizontalRotation (yaw pivot) → VerticalRotation (pitch
 // pivot) → CameraParentTransform (mount, posed by the preset) → the camera.
+#include "engine/core/Random.h"
 #include "engine/core/Vector2.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Routine.h"
@@ -136,6 +137,8 @@ private:
     Vector3 LocalCameraPos;
     Vector3 _CurrentShakeCameraPos;
     Vector3 _TargetShakeCameraPos;
+    // Drawn from every frame: its own stream, so the frame rate cannot move the simulation's draws.
+    Random _ShakeRandom;
     float RayDistance = 0.0f;
     RaycastHit ObstacleHit;
     std::array<RaycastHit, ObstacleHitSlots> HitsBuffer;

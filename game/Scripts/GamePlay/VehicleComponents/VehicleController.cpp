@@ -1,7 +1,9 @@
 #include "game/Scripts/GamePlay/VehicleComponents/VehicleController.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
@@ -22,6 +24,9 @@ namespace {
 constexpr float MinSqrHorizontalSpeed = 0.01f;
 constexpr float MinDirectionSpeed = 1.0f;
 constexpr float BackwardsAngle = 90.0f;
+// Room kept around a reset vehicle's bounds (m), and how far below a side spot the ground may lie.
+constexpr float ResetClearance = 0.15f;
+constexpr float ResetGroundReach = 4.0f;
 } // namespace
 
 Rigidbody* VehicleController::RB() const {
@@ -96,6 +101,7 @@ void VehicleController::CreateAiDetectionCollider() {
 
 void VehicleController::FixedUpdate() {
     Behaviour::FixedUpdate();
+    if (_ResetPending) ResetVehicle();
     if (!_RB) return;
     _CurrentSpeed = _RB->velocity().magnitude();
     UpdateVelocityAngle();
@@ -149,15 +155,65 @@ bool VehicleController::VehicleIsVisible() {
 // ---- operations ------------------------------------------------------------------------------------
 
 void VehicleController::ResetVehicle() {
+    // The body's own pose: between steps the transform may show an in-between render pose.
+    const Vector3 at = _RB ? _RB->position() : transform()->position();
+    const float yaw = (_RB ? _RB->rotation() : transform()->rotation()).eulerAngles().y;
+    const Quaternion upright = Quaternion::AngleAxis(yaw, Vector3::up());
+    Vector3 free;
+    _ResetPending = !FindFreeResetPose(at, upright, ResetLiftHeight, free);
+    if (_ResetPending) return;
     ActionExtentions::SafeInvoke(BeforeResetVehicleAction);
     if (_RB) {
         _RB->SetVelocity(Vector3::zero());
         _RB->SetAngularVelocity(Vector3::zero());
     }
-    float yaw = transform()->eulerAngles().y;
-    transform()->SetPosition(transform()->position() + Vector3::up() * ResetLiftHeight);
-    transform()->SetRotation(Quaternion::AngleAxis(yaw, Vector3::up()));
+    transform()->SetPositionAndRotation(free, upright);
     ActionExtentions::SafeInvoke(AfterResetVehicleAction);
+}
+
+bool VehicleController::FindFreeResetPose(Vector3 position, Quaternion rotation, float lift, Vector3& found) {
+    const Vector3 size = _Bounds.size();
+    const float across = size.x + 2.0f * ResetClearance, along = size.z + 2.0f * ResetClearance;
+    // In place first, then beside, ahead and behind, then the corners, then two widths out.
+    const Vector3 offsets[] = {{0, 0, 0},           {across, 0, 0},      {-across, 0, 0},
+                               {0, 0, along},       {0, 0, -along},      {across, 0, along},
+                               {-across, 0, along}, {across, 0, -along}, {-across, 0, -along},
+                               {2 * across, 0, 0},  {-2 * across, 0, 0}, {0, 0, 2 * along},
+                               {0, 0, -2 * along}};
+    for (const Vector3& offset : offsets) {
+        Vector3 spot = position + rotation * offset;
+        if (!ResetPoseIsFree(spot, rotation, lift)) continue;
+        found = spot + Vector3::up() * lift;
+        return true;
+    }
+    return false;
+}
+
+bool VehicleController::ResetPoseIsFree(Vector3 position, Quaternion rotation, float lift) {
+    const Vector3 half = _Bounds.extents + Vector3(ResetClearance, 0.0f, ResetClearance);
+    const Vector3 center = position + Vector3::up() * lift + rotation * _Bounds.center;
+    auto isOwn = [this](const Collider& c) { return c.transform()->IsChildOf(transform()); };
+    // The box the vehicle would fill: nothing solid but itself.
+    for (const Ref<Collider>& c :
+         Physics::OverlapBox(center, half, rotation, Physics::AllLayers, QueryTriggerInteraction::Ignore))
+        if (c && !isOwn(*c)) return false;
+    // What it would fall onto: no other body in the column below it, down past where it stood (a car lying
+    // on another's roof is not reset onto it).
+    const float fall = (lift + ResetGroundReach) * 0.5f;
+    const Vector3 column = center - Vector3::up() * fall;
+    for (const Ref<Collider>& c : Physics::OverlapBox(column, half + Vector3::up() * fall, rotation,
+                                                      Physics::AllLayers, QueryTriggerInteraction::Ignore)) {
+        if (!c || isOwn(*c)) continue;
+        Rigidbody* body = c->attachedRigidbody();
+        if (body && !body->isKinematic()) return false;
+    }
+    // A spot beside the vehicle needs ground below it (not a drop off a ledge or into the water).
+    if ((position - (_RB ? _RB->position() : transform()->position())).sqrMagnitude() < 0.01f) return true;
+    RaycastHit hit;
+    const Vector3 bottom = center - Vector3::up() * half.y;
+    return Physics::Raycast(bottom, Vector3::down(), hit, lift + ResetGroundReach,
+                            Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore) &&
+           !(hit.rigidbody && !hit.rigidbody->isKinematic());
 }
 
 void VehicleController::RestoreVehicle() {

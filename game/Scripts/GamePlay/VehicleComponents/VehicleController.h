@@ -5,6 +5,7 @@
 // collision events and the reset and restore operations.
 #include "engine/core/Action.h"
 #include "engine/core/Bounds.h"
+#include "engine/core/Quaternion.h"
 #include "engine/scene/Behaviour.h"
 #include <string>
 #include <vector>
@@ -73,8 +74,15 @@ public:
     void OnCollisionEnter(const Collision& collision) override;
     void OnTriggerEnter(Collider& other) override {}
     void OnTriggerExit(Collider& other) override {}
-    // Puts the vehicle back on its wheels where it stands: 2 m up, heading kept, motion stopped.
+    // Puts the vehicle back on its wheels where it stands: 2 m up, heading kept, motion stopped. Never into
+    // or onto another body: when that spot is taken it goes to the nearest free one beside it, and when all
+    // are taken the reset waits (tried again every physics step).
     virtual void ResetVehicle();
+    bool ResetPending() const { return _ResetPending; }
+    // An upright pose for the vehicle `lift` m above `position` (heading `rotation`) with nothing but the
+    // vehicle itself in the box it fills or under it down to `position`, nor a body under it: that pose,
+    // else the nearest free one beside or ahead or behind it with ground below. False when none is free.
+    bool FindFreeResetPose(Vector3 position, Quaternion rotation, float lift, Vector3& found);
     // Repairs the vehicle through its damage controller.
     virtual void RestoreVehicle();
 
@@ -92,6 +100,7 @@ private:
     void CreateAiDetectionCollider();
     void UpdateVelocityAngle();
     void UpdateGrounded();
+    bool ResetPoseIsFree(Vector3 position, Quaternion rotation, float lift);
 
     Ref<Rigidbody> _RB;
     crumple::Bounds _Bounds;
@@ -105,6 +114,7 @@ private:
     float _CurrentSpeed = 0.0f;
     float _VelocityAngle = 0.0f;
     float _PrevVelocityAngle = 0.0f;
+    bool _ResetPending = false;
 };
 
 } // namespace crumple

@@ -116,7 +116,7 @@ void VehicleVFX::UpdateWheelEffects() {
     VehicleController* vehicle = _Vehicle.get();
     if (!vehicle) return;
     UpdateFadingTrails();
-    const float r = Random::Value();
+    const float r = _EffectsRandom.value();
     const bool visible = vehicle->VehicleIsVisible();
     for (WheelTrail& entry : _ActiveTrails) {
         Wheel* wheel = entry.wheel.get();

@@ -2,6 +2,7 @@
 // Wheel and contact effects of any vehicle: surface particles under each wheel (dust or spray while rolling,
 // smoke while slipping) from the surface records, skid trails behind slipping wheels from a fixed pool,
 // and spark or debris effects where the body hits something, chosen by layer and strength.
+#include "engine/core/Random.h"
 #include "engine/core/Vector3.h"
 #include "engine/scene/Behaviour.h"
 #include "game/Scripts/GamePlay/VehicleComponents/CollissionParticles.h"
@@ -86,6 +87,8 @@ private:
         double freeAt = 0.0; // game time at which its line has faded
     };
     std::vector<WheelTrail> _ActiveTrails;
+    // Drawn from every frame: its own stream, so the frame rate cannot move the simulation's draws.
+    Random _EffectsRandom;
     std::vector<Ref<TrailRenderer>> _FreeTrails;
     std::vector<FadingTrail> _FadingTrails;
     std::vector<const GroundConfig*> ReportedSurfaces; // logged once each

@@ -1,0 +1,87 @@
+// Resetting a car next to or on top of another: neither car may come out of it faster than it went in plus
+// what gravity adds over the fall. The crash lab's parked sedan is the other car.
+#include "scenes/CrashLab.h"
+#include <cmath>
+#include <string>
+
+namespace crumple::test {
+namespace {
+
+struct ResetPlacement {
+    const char* what;
+    Vector3 offset; // from the parked car, in the parked car's frame
+    Vector3 euler;  // the resetting car's rotation before the reset (degrees)
+};
+
+TEST(VehicleReset, NeitherCarGainsSpeedFromAResetBesideOrOnAnother) {
+    const ResetPlacement placements[] = {
+        {"beside, rolled on its side", {2.2f, 0.6f, 0.0f}, {0.0f, 0.0f, 90.0f}},
+        {"3 m off, overlapping", {0.0f, 0.5f, 3.0f}, {0.0f, 0.0f, 90.0f}},
+        {"half on the roof", {1.0f, 1.4f, 0.5f}, {0.0f, 30.0f, 0.0f}},
+        {"on the roof, upside down", {0.0f, 1.5f, 0.0f}, {0.0f, 0.0f, 180.0f}},
+        {"nose under the other", {0.0f, 0.3f, 3.5f}, {0.0f, 90.0f, 0.0f}},
+        {"inside the other", {0.3f, 0.2f, 1.0f}, {0.0f, 10.0f, 0.0f}},
+    };
+    for (const ResetPlacement& p : placements) {
+        CrashLab lab;
+        ASSERT_TRUE(lab.ok());
+        ASSERT_NE(lab.parked, nullptr);
+        Transform* other = lab.parked->transform();
+        lab.Step(25);
+        lab.body()->SetPosition(other->TransformPoint(p.offset));
+        lab.body()->SetRotation(other->rotation() * Quaternion::Euler(p.euler.x, p.euler.y, p.euler.z));
+        lab.body()->SetVelocity(Vector3::zero());
+        lab.body()->SetAngularVelocity(Vector3::zero());
+        lab.Step(1);
+        lab.car->ResetVehicle();
+        EXPECT_FALSE(lab.car->ResetPending()) << p.what << ": the crash lab has room beside the car";
+        // The drop from where the reset put it (its wheels hang about half a metre below the origin).
+        const float height = lab.car->transform()->position().y + 0.5f;
+        const float allowed = std::sqrt(2.0f * 9.81f * height) + 0.5f;
+        float fastest = 0.0f, fastestOther = 0.0f;
+        for (int i = 0; i < 150; ++i) {
+            lab.Step();
+            fastest = std::max(fastest, lab.body()->velocity().magnitude());
+            fastestOther = std::max(fastestOther, lab.parked->RB()->velocity().magnitude());
+        }
+        EXPECT_LT(fastest, allowed) << p.what;
+        EXPECT_LT(fastestOther, 0.5f) << p.what << ": the parked car was reset onto or pushed";
+    }
+}
+
+// Four cars in a heap: one dropped onto a parked car, two more driven into them from both sides at 15 m/s,
+// shedding panels under their wheels. Nothing in the heap (cars or parts) may reach 60 m/s.
+TEST(VehicleReset, AFourCarPileUpStaysBelowSixtyMetresASecond) {
+    CrashLab lab;
+    ASSERT_TRUE(lab.ok());
+    ASSERT_NE(lab.parked, nullptr);
+    Transform* parked = lab.parked->transform();
+    lab.Step(25);
+    GameObject* onTop = Instantiate(*lab.parked->gameObject(), parked->TransformPoint({0.3f, 1.6f, 0.4f}),
+                                    parked->rotation() * Quaternion::Euler(0, 25, 0));
+    GameObject* fromLeft = Instantiate(*lab.parked->gameObject(), parked->TransformPoint({0, 0.05f, 9.0f}),
+                                       parked->rotation() * Quaternion::Euler(0, 180, 0));
+    lab.body()->SetPosition(parked->TransformPoint({0.5f, 0.05f, -9.0f}));
+    lab.body()->SetRotation(parked->rotation());
+    lab.Step(1);
+    Vector3 towards = parked->forward();
+    lab.body()->SetVelocity(towards * 15.0f);
+    fromLeft->GetComponent<Rigidbody>()->SetVelocity(-towards * 15.0f);
+    float fastest = 0.0f;
+    std::string which;
+    for (int i = 0; i < 400; ++i) {
+        lab.Step();
+        for (Rigidbody* rb : FindObjectsOfType<Rigidbody>()) {
+            float v = rb->velocity().magnitude();
+            if (v > fastest) {
+                fastest = v;
+                which = rb->name();
+            }
+        }
+    }
+    EXPECT_LT(fastest, 60.0f) << which;
+    EXPECT_NE(onTop, nullptr);
+}
+
+} // namespace
+} // namespace crumple::test
