@@ -6,6 +6,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/platform/LocalAdvertisingService.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
@@ -296,6 +297,22 @@ const ScreenCase kScreens[] = {
              if (pause->isPaused()) return false;
          return true;
      }},
+    {"consent popup", "MainScene",
+     [](Screen& s) {
+         auto& ads = dynamic_cast<LocalAdvertisingService&>(AdvertisingService::Get());
+         ads.AskConsentAgain({});
+         s.Run(0.2f);
+         return ads.consentPopupShown();
+     }},
+    {"advert", "Map",
+     [](Screen& s) {
+         auto& ads = dynamic_cast<LocalAdvertisingService&>(AdvertisingService::Get());
+         ads.Initialize();
+         s.Run(3.5f);
+         bool shown = ads.interstitial().has_value() || ads.ShowInterstitial();
+         s.Run(0.2f);
+         return shown;
+     }},
     {"ui gallery", "ui_gallery", {}},
 };
 
@@ -305,7 +322,8 @@ TEST(UILayout, EveryLabelOfEveryScreenFitsItsBoxAtThreeShapes) {
             Screen s(shape);
             ASSERT_TRUE(s.Open(c.scene)) << c.scene;
             if (c.reach && !c.reach(s)) {
-                ADD_FAILURE() << shape.name << " " << c.name << ": the way to it did not go as a player would see it";
+                ADD_FAILURE() << shape.name << " " << c.name
+                              << ": the way to it did not go as a player would see it";
                 continue;
             }
             std::vector<std::string> faults = s.Faults();
@@ -313,6 +331,33 @@ TEST(UILayout, EveryLabelOfEveryScreenFitsItsBoxAtThreeShapes) {
                         faults.size());
             for (const std::string& fault : faults)
                 ADD_FAILURE() << shape.name << " " << c.name << ": " << fault;
+        }
+}
+
+// Every panel a level can show (finish, goal, "You fell in!", fuel out, break time), one at a time, over
+// the level as it is when the panel comes up.
+TEST(UILayout, EveryLevelPanelFitsAtThreeShapes) {
+    for (const Shape& shape : kShapes)
+        for (const char* scene : {"Crash1", "Crash2", "Race1", "Ramp1"}) {
+            Screen s(shape);
+            ASSERT_TRUE(s.Open(scene)) << scene;
+            std::vector<GameObject*> panels;
+            for (Canvas* canvas : FindObjectsOfType<Canvas>())
+                if (canvas->gameObject()->name == "Panel canvas")
+                    for (Transform* child : canvas->transform()->children())
+                        panels.push_back(child->gameObject());
+            EXPECT_FALSE(panels.empty()) << scene;
+            for (GameObject* panel : panels) {
+                bool was = panel->activeSelf();
+                panel->SetActive(true);
+                s.Run(0.1f);
+                std::vector<std::string> faults = s.Faults();
+                std::printf("[ measured ] %s %s %s: %d labels, %zu faults\n", shape.name, scene,
+                            PathOf(panel).c_str(), s.checked, faults.size());
+                for (const std::string& fault : faults)
+                    ADD_FAILURE() << shape.name << " " << scene << " " << PathOf(panel) << ": " << fault;
+                panel->SetActive(was);
+            }
         }
 }
 
