@@ -303,8 +303,10 @@ int GameApp::RunFrames(Engine& engine) {
         if (!fixed) CapFrameRate(frameEnd);
         if (gl_ && options_.fpsReport) gl_->WaitForGpu();
         auto now = std::chrono::steady_clock::now();
-        frameTimes_.Add(std::chrono::duration<double>(now - frameEnd).count(),
-                        std::chrono::duration<double>(now - start).count());
+        // Kept only when asked for: every frame's time held for hours was the game's slow growth.
+        if (options_.fpsReport)
+            frameTimes_.Add(std::chrono::duration<double>(now - frameEnd).count(),
+                            std::chrono::duration<double>(now - start).count());
         frameEnd = now;
     }
     // A screenshot that was asked for and not written is a failed run (no GL, unwritable path).

@@ -6,6 +6,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/platform/LocalAdvertisingService.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "game/Scripts/UI/PauseMenu.h"
 #include "tests/scenes/ScreenShape.h"
 #include <filesystem>
 #include <functional>
@@ -279,6 +281,38 @@ const ScreenCase kScreens[] = {
          s.Tap(KeyCode::Escape);
          return s.Press("Settings") && s.Press("Controls");
      }},
+    {"fell in, Esc pressed", "Ramp1",
+     [](Screen& s) {
+         // The "You fell in!" panel up; Esc then must not open the pause menu under it.
+         GameObject* dead = nullptr;
+         for (Canvas* canvas : FindObjectsOfType<Canvas>())
+             if (canvas->gameObject()->name == "Panel canvas")
+                 for (Transform* child : canvas->transform()->children())
+                     if (child->gameObject()->name == "Panel") dead = child->gameObject();
+         if (!dead) return false;
+         dead->SetActive(true);
+         s.Run(0.2f);
+         s.Tap(KeyCode::Escape);
+         for (PauseMenu* pause : FindObjectsOfType<PauseMenu>())
+             if (pause->isPaused()) return false;
+         return true;
+     }},
+    {"consent popup", "MainScene",
+     [](Screen& s) {
+         auto& ads = dynamic_cast<LocalAdvertisingService&>(AdvertisingService::Get());
+         ads.AskConsentAgain({});
+         s.Run(0.2f);
+         return ads.consentPopupShown();
+     }},
+    {"advert", "Map",
+     [](Screen& s) {
+         auto& ads = dynamic_cast<LocalAdvertisingService&>(AdvertisingService::Get());
+         ads.Initialize();
+         s.Run(3.5f);
+         bool shown = ads.interstitial().has_value() || ads.ShowInterstitial();
+         s.Run(0.2f);
+         return shown;
+     }},
     {"ui gallery", "ui_gallery", {}},
 };
 
@@ -288,7 +322,8 @@ TEST(UILayout, EveryLabelOfEveryScreenFitsItsBoxAtThreeShapes) {
             Screen s(shape);
             ASSERT_TRUE(s.Open(c.scene)) << c.scene;
             if (c.reach && !c.reach(s)) {
-                ADD_FAILURE() << shape.name << " " << c.name << ": cannot be reached";
+                ADD_FAILURE() << shape.name << " " << c.name
+                              << ": the way to it did not go as a player would see it";
                 continue;
             }
             std::vector<std::string> faults = s.Faults();
@@ -296,6 +331,33 @@ TEST(UILayout, EveryLabelOfEveryScreenFitsItsBoxAtThreeShapes) {
                         faults.size());
             for (const std::string& fault : faults)
                 ADD_FAILURE() << shape.name << " " << c.name << ": " << fault;
+        }
+}
+
+// Every panel a level can show (finish, goal, "You fell in!", fuel out, break time), one at a time, over
+// the level as it is when the panel comes up.
+TEST(UILayout, EveryLevelPanelFitsAtThreeShapes) {
+    for (const Shape& shape : kShapes)
+        for (const char* scene : {"Crash1", "Crash2", "Race1", "Ramp1"}) {
+            Screen s(shape);
+            ASSERT_TRUE(s.Open(scene)) << scene;
+            std::vector<GameObject*> panels;
+            for (Canvas* canvas : FindObjectsOfType<Canvas>())
+                if (canvas->gameObject()->name == "Panel canvas")
+                    for (Transform* child : canvas->transform()->children())
+                        panels.push_back(child->gameObject());
+            EXPECT_FALSE(panels.empty()) << scene;
+            for (GameObject* panel : panels) {
+                bool was = panel->activeSelf();
+                panel->SetActive(true);
+                s.Run(0.1f);
+                std::vector<std::string> faults = s.Faults();
+                std::printf("[ measured ] %s %s %s: %d labels, %zu faults\n", shape.name, scene,
+                            PathOf(panel).c_str(), s.checked, faults.size());
+                for (const std::string& fault : faults)
+                    ADD_FAILURE() << shape.name << " " << scene << " " << PathOf(panel) << ": " << fault;
+                panel->SetActive(was);
+            }
         }
 }
 

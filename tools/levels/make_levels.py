@@ -529,7 +529,7 @@ def race_start(level):
             "GoClip": "@clips/countdown_go.flac", "CountdownSeconds": COUNTDOWN,
             "PursuerHeadStart": POLICE_HEAD_START if pursuit else 0.0}}],
         "children": [screen_label("Countdown canvas", "Countdown", "countdown_text", 20, "3", 260,
-                                  (((0.5, 0.5), (0.5, 0.5)), (0.5, 0.5), (0, 120), (900, 320)), 6)]}
+                                  (((0.5, 0.5), (0.5, 0.5)), (0.5, 0.5), (0, 30), (900, 300)), 6)]}
 
 
 def track_trigger(size, center):
@@ -676,6 +676,9 @@ def build(level):
         objects.append({"template": "@templates/flow/%s.json" % t})
     if name.startswith("Race") or name.startswith("Pursuit"):
         objects.append(race_start(level))
+    if name.startswith("Crash"):
+        # Counts the props knocked over, for the finish panel.
+        objects.append({"name": "Crash tally", "components": [{"type": "CrashTally"}]})
     objects.append(level_hud(level))
     objects.append(hint(level))
     write_mesh("lvl_ground", {"generator": "Plane", "size": [2400, 2400], "cells": [8, 8]})
