@@ -171,8 +171,21 @@ Rigidbody* PhysicsWorldImpl::BodyOf(const btCollisionObject* object) const {
 void PhysicsWorldImpl::Sync(float dt) {
     lastDt = dt;
     if (structureDirty) RebuildStructure();
-    for (Rigidbody* rb : bodies)
-        SyncBodyIn(*rb, dt);
+    // Bodies come parents first: a body below one that game code moved (a loose panel on its hinge when the
+    // car is reset) goes with it, or its joint would yank it back across the distance in one step.
+    std::vector<Rigidbody*> moved;
+    for (Rigidbody* rb : bodies) {
+        if (SyncBodyIn(*rb, dt)) {
+            moved.push_back(rb);
+            continue;
+        }
+        for (Rigidbody* parent : moved)
+            if (rb->transform()->IsChildOf(parent->transform())) {
+                FollowMovedParent(*rb, *parent);
+                moved.push_back(rb);
+                break;
+            }
+    }
     for (Collider* c : colliders)
         if (c->state_ && c->state_->object) SyncStandaloneIn(*c);
     if (structureDirty) RebuildStructure(); // a scale change found while syncing
@@ -467,7 +480,22 @@ void PhysicsWorldImpl::UpdateBodyMass(Rigidbody& rb) {
 
 // ---- per-step sync ----
 
-void PhysicsWorldImpl::SyncBodyIn(Rigidbody& rb, float dt) {
+void PhysicsWorldImpl::FollowMovedParent(Rigidbody& rb, const Rigidbody& parent) {
+    BodyState& s = *rb.state_;
+    btRigidBody& b = *s.body;
+    if (rb.isKinematic_) return;
+    btTransform pose = BodyWorldTransform(rb);
+    b.setWorldTransform(pose);
+    b.setInterpolationWorldTransform(pose);
+    // Carried along as part of it: the parent's motion, none of its own.
+    const btRigidBody& p = *parent.state_->body;
+    b.setLinearVelocity(p.getVelocityInLocalPoint(pose.getOrigin() - p.getCenterOfMassPosition()));
+    b.setAngularVelocity(p.getAngularVelocity());
+    b.activate(true);
+    if (b.getBroadphaseHandle()) world->updateSingleAabb(&b);
+}
+
+bool PhysicsWorldImpl::SyncBodyIn(Rigidbody& rb, float dt) {
     BodyState& s = *rb.state_;
     btRigidBody& b = *s.body;
     Transform* t = rb.transform();
@@ -480,7 +508,8 @@ void PhysicsWorldImpl::SyncBodyIn(Rigidbody& rb, float dt) {
         }
     }
     UpdateBodyMass(rb);
-    if (t->version() != s.transformVersion) {
+    const bool moved = t->version() != s.transformVersion;
+    if (moved) {
         btTransform pose = BodyWorldTransform(rb);
         b.setWorldTransform(pose);
         b.setInterpolationWorldTransform(pose);
@@ -515,7 +544,7 @@ void PhysicsWorldImpl::SyncBodyIn(Rigidbody& rb, float dt) {
     }
     if (rb.isKinematic_) {
         if (s.hasKinematicTarget) b.setWorldTransform(s.kinematicTarget);
-        return;
+        return moved;
     }
     if (s.appliedDragDt != dt) {
         auto damping = [dt](float drag) {
@@ -528,6 +557,7 @@ void PhysicsWorldImpl::SyncBodyIn(Rigidbody& rb, float dt) {
     btVector3 w = b.getAngularVelocity();
     float maxW = rb.maxAngularVelocity_;
     if (w.length2() > maxW * maxW) b.setAngularVelocity(w * (maxW / w.length()));
+    return moved;
 }
 
 void PhysicsWorldImpl::SyncStandaloneIn(Collider& c) {
@@ -739,7 +769,12 @@ void PhysicsWorldImpl::LimitContactGains(float dt) {
             WheelState* ws = w->state();
             Rigidbody* ground =
                 ws && ws->grounded && ws->hit.collider ? ws->hit.collider->attachedRigidbody() : nullptr;
-            if (ground && ground->state_) touch(ground->state_->body.get(), v->body()->state_->body.get());
+            if (!ground || !ground->state_) continue;
+            touch(ground->state_->body.get(), v->body()->state_->body.get());
+            // A spinning tyre may fling what it stands on at its rim speed (the engine's work, not the
+            // solver's).
+            size_t g = root(ground->state_->order);
+            fastest[g] = std::max(fastest[g], std::fabs(ws->omega) * w->radius());
         }
     }
     for (Joint* j : joints) {

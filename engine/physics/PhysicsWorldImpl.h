@@ -158,7 +158,8 @@ struct PhysicsWorldImpl {
     void BuildColliderShape(Collider& c);
     void AddStandalone(Collider& c);
     void RemoveStandalone(Collider& c);
-    void SyncBodyIn(Rigidbody& rb, float dt);
+    bool SyncBodyIn(Rigidbody& rb, float dt); // true when game code moved the body
+    void FollowMovedParent(Rigidbody& rb, const Rigidbody& parent);
     void SyncStandaloneIn(Collider& c);
     void SyncOut();
     // Render-pose interpolation (see PhysicsWorld::BeforeUpdate).

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/SCRIPT/AdButtons.h"
 #include "game/SCRIPT/PanelTrigger.h"
+#include "game/Scripts/GamePlay/CrashTally.h"
 #include "game/Scripts/GamePlay/Race/RacePlaces.h"
 #include "game/Scripts/GamePlay/Race/RaceStanding.h"
 #include "game/Scripts/GamePlay/Race/RaceStart.h"
@@ -115,6 +116,31 @@ TEST(RaceStandingLive, ThePlaceFollowsTheWayCovered) {
         for (int i = 0; i < 3; ++i)
             rig.Step();
         EXPECT_EQ(standing->PlayerPlace(), ahead > 0.0f ? 1 : standing->Field());
+    }
+}
+
+// A Crash level's tally counts its loose props and those knocked from their place, not the cars.
+TEST(CrashTallyLevels, CountsThePropsKnockedOver) {
+    for (const char* level : {"Crash1", "Crash2", "Crash3", "Crash4"}) {
+        SCOPED_TRACE(level);
+        LevelRig rig(level);
+        ASSERT_TRUE(rig.ok());
+        rig.Step();
+        CrashTally* tally = CrashTally::Find();
+        ASSERT_TRUE(tally);
+        EXPECT_GT(tally->props(), 5);
+        EXPECT_EQ(tally->Knocked(), 0) << "standing as placed";
+        std::vector<Rigidbody*> bodies;
+        rig.scene().FindObjectsOfType(bodies);
+        int moved = 0;
+        for (Rigidbody* body : bodies) {
+            if (body->GetComponentInParent<VehicleController>(true) || body->isKinematic()) continue;
+            body->SetPosition(body->position() + Vector3(0.0f, 0.0f, 2.0f));
+            if (++moved == 3) break;
+        }
+        rig.player()->GetComponent<Rigidbody>()->SetPosition(rig.player()->transform()->position() +
+                                                             Vector3(0.0f, 0.0f, 3.0f));
+        EXPECT_EQ(tally->Knocked(), 3) << "the player's car is no prop";
     }
 }
 

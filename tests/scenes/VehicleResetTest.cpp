@@ -1,5 +1,7 @@
 // Resetting a car next to or on top of another: neither car may come out of it faster than it went in plus
 // what gravity adds over the fall. The crash lab's parked sedan is the other car.
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
 #include "scenes/CrashLab.h"
 #include <cmath>
 #include <string>
@@ -81,6 +83,58 @@ TEST(VehicleReset, AFourCarPileUpStaysBelowSixtyMetresASecond) {
     }
     EXPECT_LT(fastest, 60.0f) << which;
     EXPECT_NE(onTop, nullptr);
+}
+
+// A car reset after a crash takes its loose panels along on their hinges: left where they hung, a hinge
+// would pull a panel across the 2 m in one step and shoot it off (the per-step limit would catch it, and say
+// so).
+TEST(VehicleReset, LoosePanelsGoWithTheCar) {
+    CrashLab lab;
+    ASSERT_TRUE(lab.ok());
+    lab.Step(25);
+    // The doors and the trunk knocked loose, as a side hit leaves them: hanging on their hinges.
+    for (const Ref<DetachableObject>& part : lab.damage->DetachableObjects())
+        if (part && (part->name().rfind("Door", 0) == 0 || part->name() == "Trunk")) part->SetAsLoose();
+    lab.Step(10);
+    int hanging = 0;
+    for (const Ref<DetachableObject>& part : lab.damage->DetachableObjects())
+        hanging += part && part->IsLoose() && !part->IsDetached() ? 1 : 0;
+    ASSERT_GT(hanging, 0) << "no panel hangs on its hinge";
+    LogCapture log;
+    lab.car->ResetVehicle();
+    float fastest = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        lab.Step();
+        fastest = std::max(fastest, lab.FastestPart());
+    }
+    // The car drops 2 m: about 6.3 m/s, and a panel swinging on its hinge a little more.
+    EXPECT_LT(fastest, 9.0f);
+    EXPECT_FALSE(log.Contains("in one physics step"))
+        << "a panel was yanked after the car (held by the safety net)";
+}
+
+// With no room anywhere near (a low roof over the whole lot), a reset waits rather than push the car into
+// something; once the roof is gone it happens at the next physics step.
+TEST(VehicleReset, WithNoRoomTheResetWaits) {
+    CrashLab lab;
+    ASSERT_TRUE(lab.ok());
+    lab.Step(25);
+    GameObject* slab = SceneManager::GetActiveScene().CreateGameObject("Low roof");
+    slab->transform()->SetPosition(lab.body()->position() + Vector3(0, 3.0f, 0));
+    slab->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+    lab.Step(1);
+    const Vector3 before = lab.body()->position();
+    int resets = 0;
+    lab.car->BeforeResetVehicleAction.Add([&resets] { ++resets; });
+    lab.car->ResetVehicle();
+    lab.Step(5);
+    EXPECT_TRUE(lab.car->ResetPending());
+    EXPECT_EQ(resets, 0);
+    EXPECT_LT((lab.body()->position() - before).magnitude(), 0.05f) << "the car was moved into the roof";
+    Destroy(slab);
+    lab.Step(3);
+    EXPECT_FALSE(lab.car->ResetPending());
+    EXPECT_EQ(resets, 1);
 }
 
 } // namespace

@@ -505,13 +505,16 @@ def screen_label(canvas, name, label_id, sorting, text, size, place, outline):
                                         "outlineColor": [0, 0, 0, 0.8], "outlineWidth": outline}}]}]}
 
 
+HINT_SORTING = 4  # under the pause menu (10), the settings and the level panels, which cover it
+
+
 def hint(level):
     """The level's goal, on screen on arrival; it fades once the car leaves the start."""
     return {"name": "Hint", "components": [track_trigger((16, 6, 30), (0, 3, 0)),
                                            {"type": "DisappearingText", "fields": {
                                                "Text": "#hint_text", "DisappearTime": 4, "Action": "LeaveVolume"}}],
             "layer": "Ignore Raycast",
-            "children": [screen_label("Hint canvas", "Hint text", "hint_text", 10, level["hint"], 54,
+            "children": [screen_label("Hint canvas", "Hint text", "hint_text", HINT_SORTING, level["hint"], 54,
                                       (((0, 1), (1, 1)), (0.5, 1), (0, -40), (-200, 110)), 4)]}
 
 
@@ -529,7 +532,7 @@ def race_start(level):
             "GoClip": "@clips/countdown_go.flac", "CountdownSeconds": COUNTDOWN,
             "PursuerHeadStart": POLICE_HEAD_START if pursuit else 0.0}}],
         "children": [screen_label("Countdown canvas", "Countdown", "countdown_text", 20, "3", 260,
-                                  (((0.5, 0.5), (0.5, 0.5)), (0.5, 0.5), (0, 120), (900, 320)), 6)]}
+                                  (((0.5, 0.5), (0.5, 0.5)), (0.5, 0.5), (0, 30), (900, 300)), 6)]}
 
 
 def track_trigger(size, center):
@@ -676,6 +679,9 @@ def build(level):
         objects.append({"template": "@templates/flow/%s.json" % t})
     if name.startswith("Race") or name.startswith("Pursuit"):
         objects.append(race_start(level))
+    if name.startswith("Crash"):
+        # Counts the props knocked over, for the finish panel.
+        objects.append({"name": "Crash tally", "components": [{"type": "CrashTally"}]})
     objects.append(level_hud(level))
     objects.append(hint(level))
     write_mesh("lvl_ground", {"generator": "Plane", "size": [2400, 2400], "cells": [8, 8]})

@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/SCRIPT/LevelCatalog.h"
 #include "game/SCRIPT/LevelRecords.h"
+#include "game/Scripts/GamePlay/CrashTally.h"
 #include "game/Scripts/GamePlay/Race/RacePlaces.h"
 #include "game/Scripts/GamePlay/Race/RaceStart.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
@@ -23,6 +24,7 @@ std::string ResultsCard::Compose(const Run& run) {
                            ? fmt::format("You finished {} of {} in {}.", RacePlaces::Ordinal(run.place),
                                          run.field, LevelRecords::FormatTime(run.seconds))
                            : fmt::format("Time {}.", LevelRecords::FormatTime(run.seconds));
+    if (run.props > 0) text += fmt::format(" Knocked over {} of {}.", run.knocked, run.props);
     if (run.damagePercent >= 0) text += fmt::format(" Damage {}%.", run.damagePercent);
     if (run.newBest) return text + "\nNew best time!";
     if (!run.bestSeconds) return text;
@@ -43,9 +45,14 @@ void ResultsCard::Update() {
         run.field = static_cast<int>(FindObjectsOfType<CarController>().size());
     }
     const LevelCatalog::Mode* mode = LevelCatalog::ModeOf(scene.buildIndex());
-    if (mode && std::strcmp(mode->name, "Crash") == 0)
+    if (mode && std::strcmp(mode->name, "Crash") == 0) {
         if (auto car = LevelResults::PlayerCar())
             run.damagePercent = static_cast<int>(std::lround((1.0f - car->health) * 100.0f));
+        if (const CrashTally* tally = CrashTally::Find()) {
+            run.knocked = tally->Knocked();
+            run.props = tally->props();
+        }
+    }
     const LevelRecords::Best before = LevelRecords::Of(scene.name());
     const LevelRecords::Offered offered = LevelRecords::Offer(scene.name(), run.seconds, run.place);
     run.newBest = offered.newTime && before.seconds.has_value();

@@ -1,7 +1,7 @@
 #pragma once
 // The result on a finish or racing panel, written when the panel comes up: the run's time, the place in a
-// race, the car's damage in a Crash level, and the best so far (a finished run is offered to the level's
-// records, which keep it only from the player's own run).
+// race, in a Crash level the props knocked over and the car's damage, and the best so far (a finished run is
+// offered to the level's records, which keep it only from the player's own run).
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
 #include "engine/ui/Text.h"
@@ -22,6 +22,8 @@ public:
         int place = 0; // 0: not a race
         int field = 0;
         int damagePercent = -1; // < 0: not shown
+        int knocked = 0;        // props knocked from their place, of `props` (0: not shown)
+        int props = 0;
         std::optional<float> bestSeconds;
         std::optional<int> bestPlace;
         bool newBest = false;

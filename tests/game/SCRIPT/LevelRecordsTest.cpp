@@ -93,7 +93,7 @@ TEST(ResultsCardText, TimePlaceDamageAndTheBest) {
         std::string text;
     };
     ResultsCard::Run race{41.2f, 2, 4};
-    ResultsCard::Run crash{30.0f, 0, 0, 34};
+    ResultsCard::Run crash{30.0f, 0, 0, 34, 23, 41};
     ResultsCard::Run raceWithBest = race;
     raceWithBest.bestSeconds = 39.8f;
     raceWithBest.bestPlace = 1;
@@ -105,8 +105,9 @@ TEST(ResultsCardText, TimePlaceDamageAndTheBest) {
              {"a first race", race, "You finished 2nd of 4 in 0:41.2."},
              {"a race with a best", raceWithBest,
               "You finished 2nd of 4 in 0:41.2.\nBest 0:39.8, best place 1st."},
-             {"a crash", crash, "Time 0:30.0. Damage 34%."},
-             {"a crash beating the best", newBest, "Time 0:30.0. Damage 34%.\nNew best time!"},
+             {"a crash", crash, "Time 0:30.0. Knocked over 23 of 41. Damage 34%."},
+             {"a crash beating the best", newBest,
+              "Time 0:30.0. Knocked over 23 of 41. Damage 34%.\nNew best time!"},
              {"a ramp", ramp, "Time 0:12.3."},
          })
         EXPECT_EQ(ResultsCard::Compose(c.run), c.text) << c.name;

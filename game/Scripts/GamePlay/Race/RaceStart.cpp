@@ -93,12 +93,10 @@ void RaceStart::HoldEveryCar() {
             held_.push_back({car, {}, car->GetComponent<PursuitAIControl>() != nullptr});
             held = &held_.back();
         }
-        BaseAIControl* driver = nullptr;
-        for (BaseAIControl* d : car->GetComponents<BaseAIControl>())
-            if (d->enabled()) driver = d;
-        if (driver) {
+        for (BaseAIControl* driver : car->GetComponents<BaseAIControl>()) {
+            if (!driver->enabled()) continue;
             driver->SetEnabled(false);
-            held->driver = driver;
+            held->drivers.emplace_back(driver);
         }
     }
 }
@@ -107,21 +105,21 @@ void RaceStart::Release(bool pursuers) {
     for (Held& h : held_) {
         if (h.pursuer != pursuers) continue;
         if (CarController* car = h.car.get()) car->BlockControl = false;
-        if (BaseAIControl* driver = h.driver.get()) driver->SetEnabled(true);
+        for (const Ref<BaseAIControl>& driver : h.drivers)
+            if (driver) driver->SetEnabled(true);
     }
 }
 
 void RaceStart::Update() {
-    Text* label = CountdownText.get();
-    if (!label) return;
     const float remaining = CountdownSeconds - Elapsed();
     const bool visible = remaining > -GoShownSeconds;
-    OtherExtentions::SetActive(label, visible);
+    Text* label = CountdownText.get();
+    if (label) OtherExtentions::SetActive(label, visible);
     if (!visible) return;
     const char* text = Label(remaining);
     if (text == shown_) return;
     shown_ = text;
-    label->text = text;
+    if (label) label->text = text;
     AudioSource* source = Source.get();
     const auto& clip = remaining <= 0.0f ? GoClip : BeepClip;
     if (source && clip) source->PlayOneShot(clip);

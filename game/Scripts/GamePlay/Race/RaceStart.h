@@ -53,7 +53,7 @@ public:
 private:
     struct Held {
         Ref<CarController> car;
-        Ref<BaseAIControl> driver; // switched off while held, so it does not think itself stuck
+        std::vector<Ref<BaseAIControl>> drivers; // switched off while held, so none thinks itself stuck
         bool pursuer = false;
     };
 

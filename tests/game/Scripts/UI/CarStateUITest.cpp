@@ -1,11 +1,11 @@
 // The dashboard: the authored HUD template bound to the real sedan, and its rules fed with readings —
 // rev bands at the cut-off, gear letters, rounding and refresh of the speed, units, health colours, icon
 // fades, the colour blend, and the damage diagram across re-binding.
+#include "game/Scripts/UI/CarStateUI.h"
 #include "../GamePlay/PlayerControl/PlayerTestWorld.h"
 #include "game/Scripts/Balance/GameSettings.h"
 #include "game/Scripts/GamePlay/Damage/DamageableObject.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
-#include "game/Scripts/UI/CarStateUI.h"
 #include <gtest/gtest.h>
 
 namespace crumple::test {
@@ -40,8 +40,8 @@ TEST_F(Dashboard, RevBandsAreStrictAtTheirEdges) {
     struct Case {
         float rpm;
         RpmState state;
-    } cases[] = {{6500, RpmState::Medium}, {6501, RpmState::High}, {5300, RpmState::Low}, {5301, RpmState::Medium},
-                 {0, RpmState::Low},       {9000, RpmState::High}};
+    } cases[] = {{6500, RpmState::Medium}, {6501, RpmState::High}, {5300, RpmState::Low},
+                 {5301, RpmState::Medium}, {0, RpmState::Low},     {9000, RpmState::High}};
     for (const Case& c : cases)
         EXPECT_EQ(CarStateUI::StateFor(c.rpm, 6800), c.state) << c.rpm;
 }
@@ -54,7 +54,8 @@ TEST_F(Dashboard, GearShowsReverseNeutralAndNumbersAndNeutralOnceDuringAChange) 
         int gear;
         bool changing;
         const char* shown;
-    } steps[] = {{-1, false, "R"}, {0, false, "N"}, {3, false, "3"}, {3, true, "N"}, {4, true, "N"}, {4, false, "4"}};
+    } steps[] = {{-1, false, "R"}, {0, false, "N"}, {3, false, "3"},
+                 {3, true, "N"},   {4, true, "N"},  {4, false, "4"}};
     for (const Step& s : steps) {
         auto r = Car(1000, s.gear);
         r.inChangeGear = s.changing;
@@ -114,8 +115,9 @@ TEST_F(Dashboard, PartColoursFollowHealthWithTheBlendBetweenTheEnds) {
     struct Case {
         float health;
         Color colour;
-    } cases[] = {{1.0f, Color::white()},        {1.5f, Color::white()},         {0.0f, Color::black()},
-                 {-0.2f, Color::black()},       {0.5f, Color(0.5f, 0.5f, 0, 1)}, {0.999f, Color(0.001f, 0.999f, 0, 1)}};
+    } cases[] = {{1.0f, Color::white()},          {1.5f, Color::white()},
+                 {0.0f, Color::black()},          {-0.2f, Color::black()},
+                 {0.5f, Color(0.5f, 0.5f, 0, 1)}, {0.999f, Color(0.001f, 0.999f, 0, 1)}};
     for (const Case& c : cases) {
         Color got = hud.HealthColor(c.health);
         EXPECT_NEAR(got.r, c.colour.r, 1e-4f) << c.health;
