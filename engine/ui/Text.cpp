@@ -84,18 +84,20 @@ std::vector<Text::Line> Text::BreakLines(UIFont& f, const std::vector<uint32_t>&
 
 // Every text fits its box: when its lines at `fontSize` are wider or taller than the rectangle, the size
 // shrinks a tenth at a time (down to `minFontSize`, or `fontSize` when that is smaller) until they fit.
+// Glyph advances, kerning and line metrics scale linearly with the pixel size, so every try is measured
+// with the glyphs of the authored size: only that size and the one chosen are baked into the atlas.
 float Text::FittedSize(UIFont& f, const std::vector<uint32_t>& cps, const Rect& rect, float ppu) {
     static constexpr float kStep = 0.9f; // each try is a tenth smaller
-    float floor = std::min(minFontSize, fontSize);
+    const float floor = std::min(minFontSize, fontSize);
+    const int px = UIFont::QuantiseSize(fontSize * ppu);
+    const UIFont::Metrics m = f.metrics(px);
     float size = fontSize;
     while (size > floor) {
-        int px = UIFont::QuantiseSize(size * ppu);
-        float s = size / px;
+        float s = size / px; // local units per measured pixel at this try
         std::vector<Line> lines = BreakLines(f, cps, px, wrap ? rect.width / s : 0.0f);
         float widest = 0;
         for (const Line& line : lines)
             widest = std::max(widest, line.width * s);
-        UIFont::Metrics m = f.metrics(px);
         float height = ((m.ascent - m.descent) + m.lineHeight() * lineSpacing * (lines.size() - 1)) * s;
         if (widest <= rect.width && height <= rect.height) break;
         size = std::max(floor, size * kStep);

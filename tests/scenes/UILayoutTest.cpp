@@ -81,8 +81,17 @@ bool IsAncestor(const GameObject* ancestor, const GameObject* o) {
     return false;
 }
 
-// The order the UI draws in: root canvases by sorting order, each depth first.
-std::map<const GameObject*, int> DrawOrder() {
+// Where an element is drawn: its root canvas's sorting order, which root canvas, and its place depth first
+// within it. Root canvases of equal sorting order have no promised order between them.
+struct Drawn {
+    int sorting = 0, root = -1, index = -1;
+    // Drawn surely later: a higher sorting order, or later within the same root canvas.
+    bool Above(const Drawn& o) const {
+        return sorting > o.sorting || (root == o.root && root >= 0 && index > o.index);
+    }
+};
+
+std::map<const GameObject*, Drawn> DrawOrder() {
     std::vector<Canvas*> roots;
     for (Canvas* c : FindObjectsOfType<Canvas>()) {
         bool nested = false;
@@ -90,17 +99,17 @@ std::map<const GameObject*, int> DrawOrder() {
             nested = t->gameObject()->GetComponent<Canvas>() != nullptr;
         if (!nested) roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    std::map<const GameObject*, int> order;
-    std::function<void(GameObject*)> walk = [&](GameObject* o) {
-        if (!o->activeSelf()) return;
-        order[o] = static_cast<int>(order.size());
-        for (Transform* child : o->transform()->children())
-            walk(child->gameObject());
-    };
-    for (Canvas* c : roots)
-        walk(c->gameObject());
+    std::map<const GameObject*, Drawn> order;
+    int index = 0;
+    for (size_t r = 0; r < roots.size(); ++r) {
+        std::function<void(GameObject*)> walk = [&](GameObject* o) {
+            if (!o->activeSelf()) return;
+            order[o] = {roots[r]->sortingOrder, static_cast<int>(r), index++};
+            for (Transform* child : o->transform()->children())
+                walk(child->gameObject());
+        };
+        walk(roots[r]->gameObject());
+    }
     return order;
 }
 
@@ -161,21 +170,20 @@ public:
         std::vector<Label> labels;
         std::vector<std::string> faults;
         checked = 0;
-        std::map<const GameObject*, int> order = DrawOrder();
-        // What an opaque picture drawn later hides is not on screen for the player.
-        std::vector<std::pair<Box, int>> covers;
+        std::map<const GameObject*, Drawn> order = DrawOrder();
+        // What an opaque picture surely drawn later hides is not on screen for the player.
+        std::vector<std::pair<Box, Drawn>> covers;
         for (Image* image : FindObjectsOfType<Image>()) {
             auto* rt = image->GetComponent<RectTransform>();
             if (!rt || !rt->laidOut() || !image->isActiveAndEnabled() || image->drawColor().a < 0.9f)
                 continue;
-            covers.push_back(
-                {RectBox(*rt), order.count(image->gameObject()) ? order[image->gameObject()] : -1});
+            covers.push_back({RectBox(*rt), order[image->gameObject()]});
         }
         auto hidden = [&](const GameObject* o, const Box& box) {
             if (!box.Overlaps(screen)) return true; // slid off the screen (a closed drawer)
-            int at = order.count(o) ? order[o] : -1;
+            Drawn at = order.count(o) ? order[o] : Drawn{};
             for (const auto& [cover, drawn] : covers)
-                if (drawn > at && box.Inside(cover, 0.0f)) return true;
+                if (drawn.Above(at) && box.Inside(cover, 0.0f)) return true;
             return false;
         };
         for (Text* text : FindObjectsOfType<Text>()) {
@@ -316,50 +324,59 @@ const ScreenCase kScreens[] = {
     {"ui gallery", "ui_gallery", {}},
 };
 
-TEST(UILayout, EveryLabelOfEveryScreenFitsItsBoxAtThreeShapes) {
-    for (const Shape& shape : kShapes)
-        for (const ScreenCase& c : kScreens) {
-            Screen s(shape);
-            ASSERT_TRUE(s.Open(c.scene)) << c.scene;
-            if (c.reach && !c.reach(s)) {
-                ADD_FAILURE() << shape.name << " " << c.name
-                              << ": the way to it did not go as a player would see it";
-                continue;
-            }
-            std::vector<std::string> faults = s.Faults();
-            std::printf("[ measured ] %s %s: %d labels, %zu faults\n", shape.name, c.name, s.checked,
-                        faults.size());
-            for (const std::string& fault : faults)
-                ADD_FAILURE() << shape.name << " " << c.name << ": " << fault;
+// One shape per test process: the UI atlas is process-wide, and three shapes' worth of glyph sizes would
+// not all fit in it (a glyph without room draws blank and would go unchecked).
+class UILayout : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(UILayout, EveryLabelOfEveryScreenFitsItsBox) {
+    const Shape& shape = GetParam();
+    for (const ScreenCase& c : kScreens) {
+        Screen s(shape);
+        ASSERT_TRUE(s.Open(c.scene)) << c.scene;
+        if (c.reach && !c.reach(s)) {
+            ADD_FAILURE() << shape.name << " " << c.name
+                          << ": the way to it did not go as a player would see it";
+            continue;
         }
+        std::vector<std::string> faults = s.Faults();
+        std::printf("[ measured ] %s %s: %d labels, %zu faults\n", shape.name, c.name, s.checked,
+                    faults.size());
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << shape.name << " " << c.name << ": " << fault;
+    }
 }
 
 // Every panel a level can show (finish, goal, "You fell in!", fuel out, break time), one at a time, over
 // the level as it is when the panel comes up.
-TEST(UILayout, EveryLevelPanelFitsAtThreeShapes) {
-    for (const Shape& shape : kShapes)
-        for (const char* scene : {"Crash1", "Crash2", "Race1", "Ramp1"}) {
-            Screen s(shape);
-            ASSERT_TRUE(s.Open(scene)) << scene;
-            std::vector<GameObject*> panels;
-            for (Canvas* canvas : FindObjectsOfType<Canvas>())
-                if (canvas->gameObject()->name == "Panel canvas")
-                    for (Transform* child : canvas->transform()->children())
-                        panels.push_back(child->gameObject());
-            EXPECT_FALSE(panels.empty()) << scene;
-            for (GameObject* panel : panels) {
-                bool was = panel->activeSelf();
-                panel->SetActive(true);
-                s.Run(0.1f);
-                std::vector<std::string> faults = s.Faults();
-                std::printf("[ measured ] %s %s %s: %d labels, %zu faults\n", shape.name, scene,
-                            PathOf(panel).c_str(), s.checked, faults.size());
-                for (const std::string& fault : faults)
-                    ADD_FAILURE() << shape.name << " " << scene << " " << PathOf(panel) << ": " << fault;
-                panel->SetActive(was);
-            }
+TEST_P(UILayout, EveryLevelPanelFits) {
+    const Shape& shape = GetParam();
+    for (const char* scene : {"Crash1", "Crash2", "Race1", "Ramp1"}) {
+        Screen s(shape);
+        ASSERT_TRUE(s.Open(scene)) << scene;
+        std::vector<GameObject*> panels;
+        for (Canvas* canvas : FindObjectsOfType<Canvas>())
+            if (canvas->gameObject()->name == "Panel canvas")
+                for (Transform* child : canvas->transform()->children())
+                    panels.push_back(child->gameObject());
+        EXPECT_FALSE(panels.empty()) << scene;
+        for (GameObject* panel : panels) {
+            bool was = panel->activeSelf();
+            panel->SetActive(true);
+            s.Run(0.1f);
+            std::vector<std::string> faults = s.Faults();
+            std::printf("[ measured ] %s %s %s: %d labels, %zu faults\n", shape.name, scene,
+                        PathOf(panel).c_str(), s.checked, faults.size());
+            for (const std::string& fault : faults)
+                ADD_FAILURE() << shape.name << " " << scene << " " << PathOf(panel) << ": " << fault;
+            panel->SetActive(was);
         }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, UILayout, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace crumple::test

@@ -1,6 +1,7 @@
 // Resetting a car next to or on top of another: neither car may come out of it faster than it went in plus
 // what gravity adds over the fall. The crash lab's parked sedan is the other car.
 #include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
 #include "scenes/CrashLab.h"
 #include <cmath>
 #include <string>
@@ -110,6 +111,30 @@ TEST(VehicleReset, LoosePanelsGoWithTheCar) {
     EXPECT_LT(fastest, 9.0f);
     EXPECT_FALSE(log.Contains("in one physics step"))
         << "a panel was yanked after the car (held by the safety net)";
+}
+
+// With no room anywhere near (a low roof over the whole lot), a reset waits rather than push the car into
+// something; once the roof is gone it happens at the next physics step.
+TEST(VehicleReset, WithNoRoomTheResetWaits) {
+    CrashLab lab;
+    ASSERT_TRUE(lab.ok());
+    lab.Step(25);
+    GameObject* slab = SceneManager::GetActiveScene().CreateGameObject("Low roof");
+    slab->transform()->SetPosition(lab.body()->position() + Vector3(0, 3.0f, 0));
+    slab->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+    lab.Step(1);
+    const Vector3 before = lab.body()->position();
+    int resets = 0;
+    lab.car->BeforeResetVehicleAction.Add([&resets] { ++resets; });
+    lab.car->ResetVehicle();
+    lab.Step(5);
+    EXPECT_TRUE(lab.car->ResetPending());
+    EXPECT_EQ(resets, 0);
+    EXPECT_LT((lab.body()->position() - before).magnitude(), 0.05f) << "the car was moved into the roof";
+    Destroy(slab);
+    lab.Step(3);
+    EXPECT_FALSE(lab.car->ResetPending());
+    EXPECT_EQ(resets, 1);
 }
 
 } // namespace

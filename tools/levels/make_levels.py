@@ -505,13 +505,16 @@ def screen_label(canvas, name, label_id, sorting, text, size, place, outline):
                                         "outlineColor": [0, 0, 0, 0.8], "outlineWidth": outline}}]}]}
 
 
+HINT_SORTING = 4  # under the pause menu (10), the settings and the level panels, which cover it
+
+
 def hint(level):
     """The level's goal, on screen on arrival; it fades once the car leaves the start."""
     return {"name": "Hint", "components": [track_trigger((16, 6, 30), (0, 3, 0)),
                                            {"type": "DisappearingText", "fields": {
                                                "Text": "#hint_text", "DisappearTime": 4, "Action": "LeaveVolume"}}],
             "layer": "Ignore Raycast",
-            "children": [screen_label("Hint canvas", "Hint text", "hint_text", 10, level["hint"], 54,
+            "children": [screen_label("Hint canvas", "Hint text", "hint_text", HINT_SORTING, level["hint"], 54,
                                       (((0, 1), (1, 1)), (0.5, 1), (0, -40), (-200, 110)), 4)]}
 
 
