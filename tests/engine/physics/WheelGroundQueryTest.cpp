@@ -67,8 +67,8 @@ TEST(WheelGroundQuery, AnAnalyticPlaneCarriesTheCarAsThePlaneColliderDoes) {
 TEST(WheelGroundQuery, EveryRayLiesInsideTheBoxAnnouncedForTheStep) {
     Engine engine;
     PhysicsWorld* world = engine.AddSystem(std::make_unique<PhysicsWorld>());
-    WheelChassis c = WheelChassis::Build(engine.activeScene(), Vector3::zero(),
-                                         Quaternion::AngleAxis(25.0f, Vector3(1, 0, 2).normalized()));
+    WheelChassis::Build(engine.activeScene(), Vector3::zero(),
+                        Quaternion::AngleAxis(25.0f, Vector3(1, 0, 2).normalized()));
     engine.Step(0.02f);
     auto flat = std::make_unique<FlatGround>();
     FlatGround* query = flat.get();
