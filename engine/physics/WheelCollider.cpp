@@ -2,7 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/WheelVehicle.h"
+#include "engine/physics/WheelState.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"

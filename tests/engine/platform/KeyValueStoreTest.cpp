@@ -348,3 +348,34 @@ TEST(KeyValueStoreDirectory, FollowsTheEnvironment) {
             ::unsetenv(e.name);
     }
 }
+
+namespace {
+
+// A store that is not writable (a run that is not the player's own) keeps changes for the run and leaves
+// the folder exactly as it was: saved, damaged and leftover files alike.
+TEST_F(KeyValueStoreTest, ANotWritableStoreLeavesTheFolderAsItWas) {
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {{"saved", "{\"ints\": {\"Quality\": 2}}\n"}, {"damaged", "{\"ints\": "}};
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        WriteFile(file_, c.content);
+        const fs::path leftover = dir_ / ("prefs.json.tmp-" + std::to_string(DeadPid()));
+        WriteFile(leftover, "half");
+        const std::vector<std::string> before = DirectoryNames(dir_);
+        {
+            KeyValueStore store(file_, false);
+            EXPECT_FALSE(store.writable());
+            EXPECT_TRUE(store.SetInt("CameraIndex0", 3)) << c.name;
+            EXPECT_EQ(store.GetInt("CameraIndex0"), 3) << c.name << ": held for the run";
+            EXPECT_TRUE(store.DeleteAll()) << c.name;
+        }
+        EXPECT_EQ(DirectoryNames(dir_), before) << c.name;
+        EXPECT_EQ(ReadFile(file_), c.content) << c.name;
+    }
+}
+
+} // namespace

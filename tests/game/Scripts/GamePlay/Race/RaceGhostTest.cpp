@@ -195,6 +195,13 @@ TEST_F(RaceGhostTest, AMissingOrBrokenFileIsLoggedAndTheLevelPlaysWithoutAGhost)
                      "\n{\"step\": 0, \"controls\": [1,"),
          "line 2: not valid JSON"},
         {"another level's run", otherLevel, "holds no run of CarRig"},
+        {"a pose no car can have",
+         std::string(
+             R"({"format": "crumple-drive", "version": 1, "scene": "CarRig", "fixedDeltaTime": 0.02})"
+             "\n"
+             R"({"step": 0, "controls": [1, 0, 0, 0, 0, 0], "position": [0, 0, 1e30], "rotation": [0, 0, 0, 0]})"
+             "\n"),
+         "unusable, no ghost this time"},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir_ / "ghosts");
