@@ -1,5 +1,7 @@
 #pragma once
-// Internals of the physics layer (Bullet types). Not for game code.
+// Internals of the physics layer (Bullet types). Not for game code. Its jobs each have a file:
+// PhysicsWorldImpl.cpp (set-up, filter, sync), PhysicsCompounds, PhysicsMass, PhysicsPoseSync (with
+// continuous collision), PhysicsContactGains, PhysicsVehicles, PhysicsQueries, PhysicsContactMessages.
 #include "engine/core/Quaternion.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -217,6 +219,21 @@ struct PhysicsWorldImpl {
     void RemoveBodyFromWorld(Rigidbody& rb);
     void DetachJointsOf(Rigidbody& rb);
 };
+
+// What a Bullet collision object is to the filter and the queries.
+struct ObjectInfo {
+    int layer = 0;
+    Rigidbody* body = nullptr;
+    bool mover = false;
+    bool trigger = false;
+    bool character = false;
+    bool detect = true;
+};
+ObjectInfo Describe(const btCollisionObject* o);
+// The body a collider belongs to: the nearest one above it in this world (none for a character mover).
+Rigidbody* ResolveBody(const Collider& c, const PhysicsWorld& w);
+// A collider's shape frame in world space (`center` in the collider's object frame).
+btTransform ShapeWorldPose(const Collider& c, Vector3 center);
 
 unsigned PoseSignature(const Transform* from, const Transform* stopAt);
 // From an object's frame to its body's frame, which sits at the centre of mass `com` (object space).

@@ -2,7 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/WheelVehicle.h"
+#include "engine/physics/WheelState.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -47,6 +47,15 @@ WheelCollider::WheelCollider(const WheelCollider& o)
       substepsAbove_(o.substepsAbove_) {}
 
 WheelCollider::~WheelCollider() = default;
+
+WheelState& WheelCollider::MakeState() {
+    if (!state_) {
+        auto s = std::make_unique<WheelState>();
+        s->owner = this;
+        state_.reset(std::move(s));
+    }
+    return *state_;
+}
 
 std::unique_ptr<btCollisionShape> WheelCollider::CreateShape(Vector3) const {
     return nullptr;

@@ -57,4 +57,17 @@ void Culling::Run(const std::vector<Renderer*>& renderers, const std::vector<Cam
     }
 }
 
+bool Culling::SeenByAnyCamera(const Renderer& r, const std::vector<Camera*>& cameras) {
+    if (!r.isActiveAndEnabled()) return false;
+    const unsigned layerBit = 1u << (r.gameObject()->layer() & 31);
+    bool haveBox = false;
+    Bounds box;
+    for (Camera* c : cameras) {
+        if (!(static_cast<unsigned>(c->cullingMask) & layerBit)) continue;
+        if (!haveBox) box = r.bounds(), haveBox = true;
+        if (Frustum::FromMatrix(c->viewProjectionMatrix()).Intersects(box)) return true;
+    }
+    return false;
+}
+
 } // namespace crumple

@@ -21,9 +21,11 @@ struct Frustum {
 
 class Culling {
 public:
-    // Sets every renderer's isVisible: inside the frustum of at least one camera whose culling mask has
-    // the renderer's layer. With no camera nothing is visible.
+    // Sets every renderer's drawn-view flag: inside the frustum of at least one camera whose culling mask
+    // has the renderer's layer. With no camera nothing is visible.
     static void Run(const std::vector<Renderer*>& renderers, const std::vector<Camera*>& cameras);
+    // The same test for one renderer, now.
+    static bool SeenByAnyCamera(const Renderer& renderer, const std::vector<Camera*>& cameras);
 };
 
 } // namespace crumple

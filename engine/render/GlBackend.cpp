@@ -715,7 +715,7 @@ void GlBackend::RenderCamera(const RenderFrame& frame, const Camera& camera, con
     float drawDistance = std::min(QualitySettings::current().drawDistance, camera.farClipPlane);
     std::vector<Draw> opaque, transparent;
     for (const Draw& d : draws) {
-        if (!d.renderer->isVisible()) continue;
+        if (!d.renderer->inDrawnView()) continue;
         unsigned bit = 1u << (d.renderer->gameObject()->layer() & 31);
         if (!(camera.cullingMask & bit)) continue;
         if (!frustum.Intersects(d.bounds)) continue;

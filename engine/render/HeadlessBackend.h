@@ -1,5 +1,5 @@
 #pragma once
-// Draws nothing: the same culling and per-frame bookkeeping runs, so tests see what players see.
+// Draws nothing, and the render system prepares nothing for it; visibility is answered on demand.
 #include "engine/render/RenderBackend.h"
 
 namespace crumple {

@@ -6,6 +6,7 @@ namespace crumple {
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
     if (vertices.size() != vertices_.size()) {
         normals_.clear();
+        normalsPending_ = false;
         uv_.clear();
         colors_.clear();
     }
@@ -28,7 +29,7 @@ bool SetAttribute(std::vector<T>& target, std::vector<T> values, size_t count, c
 
 bool Mesh::SetNormals(std::vector<Vector3> normals) {
     bool ok = SetAttribute(normals_, std::move(normals), vertices_.size(), name, "normals");
-    if (ok) ++version_;
+    if (ok) normalsPending_ = false, ++version_;
     return ok;
 }
 
@@ -104,7 +105,18 @@ void Mesh::RecalculateBounds() {
     bounds_.SetMinMax(mn, mx);
 }
 
+const std::vector<Vector3>& Mesh::normals() const {
+    if (normalsPending_) ComputeNormals();
+    return normals_;
+}
+
 void Mesh::RecalculateNormals() {
+    normalsPending_ = true;
+    ++version_;
+}
+
+void Mesh::ComputeNormals() const {
+    normalsPending_ = false;
     std::vector<Vector3> n(vertices_.size(), Vector3::zero());
     for (auto& s : subMeshes_) {
         for (size_t t = 0; t + 2 < s.size(); t += 3) {
@@ -119,12 +131,12 @@ void Mesh::RecalculateNormals() {
     for (Vector3& v : n)
         v = v.normalized();
     normals_ = std::move(n);
-    ++version_;
 }
 
 void Mesh::Clear() {
     vertices_.clear();
     normals_.clear();
+    normalsPending_ = false;
     uv_.clear();
     colors_.clear();
     subMeshes_.clear();

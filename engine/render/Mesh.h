@@ -23,7 +23,7 @@ public:
     std::string name;
 
     const std::vector<Vector3>& vertices() const { return vertices_; }
-    const std::vector<Vector3>& normals() const { return normals_; }
+    const std::vector<Vector3>& normals() const;
     const std::vector<Vector2>& uv() const { return uv_; }
     const std::vector<Color>& colors() const { return colors_; }
     int vertexCount() const { return static_cast<int>(vertices_.size()); }
@@ -47,7 +47,9 @@ public:
     const Bounds& bounds() const { return bounds_; }
     void SetBounds(const Bounds& b) { bounds_ = b; }
     void RecalculateBounds();
-    // Smooth normals per vertex from the area-weighted normals of its triangles.
+    // Smooth normals per vertex from the area-weighted normals of its triangles. They are worked out when
+    // next read (the GL back-end's upload, or any reader), from the shape as it is then: a mesh that is
+    // bent every step but never drawn (headless runs) never pays for them.
     void RecalculateNormals();
 
     void Clear();
@@ -55,7 +57,10 @@ public:
 
 private:
     std::vector<Vector3> vertices_;
-    std::vector<Vector3> normals_;
+    void ComputeNormals() const;
+
+    mutable std::vector<Vector3> normals_;
+    mutable bool normalsPending_ = false;
     std::vector<Vector2> uv_;
     std::vector<Color> colors_;
     std::vector<std::vector<uint32_t>> subMeshes_;

@@ -13,15 +13,20 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
 
 RenderSystem::~RenderSystem() = default;
 
-RenderFrame RenderSystem::CollectFrame() {
+std::vector<Camera*> RenderSystem::PrepareCameras() {
     if (!scanned_) {
         if (Engine* e = Engine::TryCurrent()) registry_->Rescan(*e);
         scanned_ = true;
     }
-    RenderFrame frame;
-    frame.cameras = Camera::allCameras();
-    for (Camera* c : frame.cameras)
+    std::vector<Camera*> cameras = Camera::allCameras();
+    for (Camera* c : cameras)
         c->SetTargetSize(backend_->width(), backend_->height());
+    return cameras;
+}
+
+RenderFrame RenderSystem::CollectFrame() {
+    RenderFrame frame;
+    frame.cameras = PrepareCameras();
     frame.renderers = registry_->renderers();
     frame.environment = &environment;
     for (Light* l : registry_->lights())
@@ -47,6 +52,15 @@ void RenderSystem::RemoveOverlayPass(int token) {
 }
 
 void RenderSystem::AfterLateUpdate() {
+    if (isHeadless()) {
+        // Nothing is drawn: no culling, lights, particles or overlay. Cameras still get the screen size,
+        // which game code projecting points (and isVisible) relies on.
+        RenderFrame frame;
+        frame.cameras = PrepareCameras();
+        backend_->Render(frame);
+        ++frames_;
+        return;
+    }
     RenderFrame frame = CollectFrame();
     Culling::Run(frame.renderers, frame.cameras);
     overlay_.Clear();

@@ -1,6 +1,7 @@
 #pragma once
 // The rendering plug-in of the player loop: after the late frame it culls every registered renderer
-// against every enabled camera (setting isVisible) and hands the frame to its back-end (GL or headless).
+// against every enabled camera and hands the frame to its back-end. A headless back-end gets no frame to
+// prepare: no culling and no overlay passes run, since nothing would be drawn.
 #include "engine/render/OverlayBatch.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderEnvironment.h"
@@ -30,7 +31,7 @@ public:
 
     RenderEnvironment environment;
 
-    // Screen-space drawing over the 3D frame: each pass fills the batch every rendered frame (in the order
+    // Screen-space drawing over the 3D frame: each pass fills the batch every drawn frame (in the order
     // added), whatever order the systems run in. Returns a token for RemoveOverlayPass.
     using OverlayPass = std::function<void(OverlayBatch& batch, int width, int height)>;
     int AddOverlayPass(OverlayPass pass);
@@ -38,6 +39,7 @@ public:
     const OverlayBatch& overlay() const { return overlay_; }
 
 private:
+    std::vector<Camera*> PrepareCameras();
     RenderFrame CollectFrame();
 
     std::shared_ptr<RenderRegistry> registry_;

@@ -1,4 +1,6 @@
 #include "engine/render/Renderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Culling.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/scene/Transform.h"
 #include <cmath>
@@ -126,6 +128,10 @@ void Renderer::OnEnable() {
 void Renderer::OnDisable() {
     if (auto registry = registry_.lock()) registry->Remove(this);
     visible_ = false;
+}
+
+bool Renderer::isVisible() const {
+    return Culling::SeenByAnyCamera(*this, Camera::allCameras());
 }
 
 } // namespace crumple

@@ -1,7 +1,8 @@
 #pragma once
 // Base of everything drawn: an enabled flag, a material per sub-mesh slot, a per-renderer property block,
-// a world-space box and the visibility flag that culling sets each frame (true when any enabled camera
-// sees the box). Culling runs in headless mode too, so game code that reads `isVisible` behaves the same.
+// a world-space box and its visibility. `isVisible` is worked out when asked, from the cameras as they are
+// then, so it gives the same answer in a headless run (which culls nothing) as in a drawn one; the
+// back-end draws from the flag that culling sets each drawn frame.
 #include "engine/core/Bounds.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
@@ -24,8 +25,10 @@ public:
     Bounds bounds() const;
     // Box in the object's local space; empty (zero size at the origin) when there is nothing to draw.
     virtual Bounds localBounds() const { return {}; }
-    // True when the last culling pass found the renderer inside some enabled camera's view.
-    bool isVisible() const { return visible_; }
+    // True when the renderer is on and inside the view of some enabled camera whose mask has its layer.
+    bool isVisible() const;
+    // What the last drawn frame's culling found (false in headless runs, which cull nothing).
+    bool inDrawnView() const { return visible_; }
 
     // The shared material array (assets, possibly used by other renderers too).
     const std::vector<MaterialPtr>& sharedMaterials() const { return materials_; }
@@ -52,7 +55,7 @@ public:
         f.Add("receiveShadows", &Renderer::receiveShadows);
     }
 
-    // Engine use: culling writes the flag.
+    // Engine use: culling writes the drawn-view flag.
     void SetVisible(bool value) { visible_ = value; }
 
 protected:

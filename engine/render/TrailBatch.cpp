@@ -17,7 +17,7 @@ void TrailBatch::Build(const std::vector<Renderer*>& renderers, Vector3 cameraPo
     if (vertices_.capacity() < most * 4) vertices_.reserve(most * 4);
     for (Renderer* r : renderers) {
         auto* trail = dynamic_cast<TrailRenderer*>(r);
-        if (trail && trail->isActiveAndEnabled() && trail->isVisible()) Add(*trail, cameraPosition, light);
+        if (trail && trail->isActiveAndEnabled() && trail->inDrawnView()) Add(*trail, cameraPosition, light);
     }
 }
 

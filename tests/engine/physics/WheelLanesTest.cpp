@@ -3,7 +3,7 @@
 // the sub-step loop against the plain one on a whole drive (bit for bit).
 #include "PhysicsFixture.h"
 #include "WheelChassis.h"
-#include "engine/physics/WheelVehicle.h"
+#include "engine/physics/WheelSubsteps.h"
 #include <cmath>
 #include <cstring>
 
@@ -28,7 +28,7 @@ TEST(WheelLanes, LaneFrictionCurveMatchesTheScalarReference) {
             std::array<float, 4> s{};
             for (size_t j = 0; j < 4; ++j)
                 s[j] = slips[std::min(i + j, std::size(slips) - 1)];
-            std::array<float, 4> lanes = WheelVehicle::LaneCurve(c, s);
+            std::array<float, 4> lanes = WheelSubsteps::LaneCurve(c, s);
             for (size_t j = 0; j < 4; ++j) {
                 float reference = s[j] > 0.0f ? c.Evaluate(s[j]) : 0.0f; // no force without slip
                 EXPECT_NEAR(lanes[j], reference, 1e-5f + 1e-5f * std::fabs(reference))
@@ -60,12 +60,12 @@ std::vector<float> Drive() {
 }
 
 TEST(WheelLanes, TheAvx2BuildGivesTheSameDriveAsThePlainOne) {
-    if (!WheelVehicle::Avx2Available()) GTEST_SKIP() << "this processor has no AVX2";
-    WheelVehicle::SetVectorPath(WheelVehicle::VectorPath::Auto);
+    if (!WheelSubsteps::Avx2Available()) GTEST_SKIP() << "this processor has no AVX2";
+    WheelSubsteps::SetVectorPath(WheelSubsteps::VectorPath::Auto);
     std::vector<float> avx2 = Drive();
-    WheelVehicle::SetVectorPath(WheelVehicle::VectorPath::Default);
+    WheelSubsteps::SetVectorPath(WheelSubsteps::VectorPath::Default);
     std::vector<float> plain = Drive();
-    WheelVehicle::SetVectorPath(WheelVehicle::VectorPath::Auto);
+    WheelSubsteps::SetVectorPath(WheelSubsteps::VectorPath::Auto);
     ASSERT_EQ(avx2.size(), plain.size());
     size_t differing = 0;
     for (size_t i = 0; i < avx2.size(); ++i)

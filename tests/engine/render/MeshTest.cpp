@@ -64,6 +64,25 @@ TEST(Mesh, RecalculatedNormalsFaceOutOfEveryPrimitive) {
     }
 }
 
+TEST(Mesh, NormalsAskedForAreWorkedOutOnReadUnlessReplacedFirst) {
+    // RecalculateNormals defers the work to the first read; what happens before that read must win.
+    MeshPtr m = Triangle();
+    const unsigned before = m->version();
+    m->RecalculateNormals();
+    EXPECT_NE(m->version(), before) << "the back-end must re-upload";
+    ASSERT_EQ(m->normals().size(), 3u);
+    const Vector3 computed = m->normals()[0];
+    EXPECT_NEAR(computed.magnitude(), 1.0f, 1e-5f);
+
+    m->RecalculateNormals();
+    ASSERT_TRUE(m->SetNormals({{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}));
+    EXPECT_EQ(m->normals()[0], Vector3(1, 0, 0)) << "normals set after the request replace it";
+
+    m->RecalculateNormals();
+    m->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    EXPECT_TRUE(m->normals().empty()) << "a new vertex count drops the request with the old normals";
+}
+
 TEST(MeshFilter, InstanceCopyOnFirstAccessLeavesTheSharedMeshAlone) {
     Engine engine;
     MeshPtr shared = Triangle();

@@ -87,6 +87,7 @@ TEST(EffectsAllocation, ASlidingCarsFrameOfEffectsAllocatesNothing) {
     for (int i = 0; i < 150; ++i) {
         car->RB()->SetAngularVelocity({0, 3.5f, 0});
         world.Step();
+        render->Cull(); // a headless run culls nothing; the trails draw what a drawn frame would see
         frame(world.engine.time().time);
     }
     ASSERT_GT(particles.particleCount(), 0);
@@ -95,6 +96,7 @@ TEST(EffectsAllocation, ASlidingCarsFrameOfEffectsAllocatesNothing) {
     for (int i = 0; i < 50; ++i) {
         car->RB()->SetAngularVelocity({0, 3.5f, 0});
         world.Step(); // the rest of the game may allocate; only the effects' frame is counted
+        render->Cull();
         g_allocations = 0;
         g_counting = true;
         frame(world.engine.time().time);

@@ -2,6 +2,7 @@
 // throttled visibility, reset, restore without a damage controller and the collision events.
 #include "engine/core/Log.h"
 #include "engine/physics/Collision.h"
+#include "engine/render/GlBackend.h"
 #include "engine/scene/Time.h"
 #include "fixtures/VehicleTestWorld.h"
 #include <gtest/gtest.h>
@@ -110,6 +111,37 @@ TEST_F(VehicleFixture, StandsOnItsWheelsAndIsAirborneWhenLifted) {
     vehicle->transform()->SetPosition(vehicle->transform()->position() + Vector3(0, 5, 0));
     world.Run(0.1f);
     EXPECT_FALSE(vehicle->VehicleIsGrounded());
+}
+
+// A headless run culls nothing, so the answer is worked out from the car's own renderers when asked; it
+// must match what a drawn run (whose back-end culls every frame) says, for a car in view and out of it.
+TEST(VehicleVisibility, SameAnswerHeadlessAndDrawn) {
+    auto answers = [](std::unique_ptr<RenderBackend> backend) {
+        VehicleTestWorld world(std::move(backend));
+        VehicleController* vehicle = world.StandardVehicle();
+        Camera* camera = FindObjectOfType<Camera>();
+        std::vector<bool> seen;
+        world.Run(0.6f);
+        seen.push_back(vehicle->VehicleIsVisible()); // in view
+        camera->transform()->SetPosition({0, 1, -30});
+        camera->transform()->SetForward({0, 0, -1});
+        world.Run(0.6f);
+        seen.push_back(vehicle->VehicleIsVisible()); // behind the camera
+        camera->transform()->SetForward({0, 0, 1});
+        world.Run(0.6f);
+        seen.push_back(vehicle->VehicleIsVisible()); // far ahead, in view again
+        return seen;
+    };
+    const std::vector<bool> expected{true, false, true};
+    EXPECT_EQ(answers(nullptr), expected) << "headless";
+    WindowOptions options;
+    options.width = 320;
+    options.height = 180;
+    options.hidden = true;
+    options.vsync = false;
+    auto gl = GlBackend::Create(options);
+    if (!gl) GTEST_SKIP() << "no GL context on this machine";
+    EXPECT_EQ(answers(std::move(gl)), expected) << "drawn";
 }
 
 TEST_F(VehicleFixture, VisibilityIsComputedAtMostEveryHalfSecondOfGameTime) {
