@@ -44,22 +44,23 @@ public:
         f.AddProperty("material", &Collider::material, &Collider::SetMaterial);
     }
 
-protected:
+    // Physics-layer use: the shape the collider asks for, and the world's record of it.
     // The Bullet shape in the collider's own frame, with the object's world scale `scale` baked in, or null
     // when the collider has nothing to collide with (a mesh collider without a mesh).
     virtual std::unique_ptr<btCollisionShape> CreateShape(Vector3 scale) const = 0;
     // Where the shape sits in the object's frame (unscaled; the scale is applied to it by the caller).
     virtual Vector3 shapeCenter() const { return Vector3::zero(); }
-    // Shape parameters changed: the world rebuilds the shape before the next step or query.
-    void MarkShapeDirty();
     // Colliders that are not Bullet shapes (the wheel collider) opt out of the shape machinery.
     virtual bool hasShape() const { return true; }
     ColliderState* colliderState() const { return state_.get(); }
+
+protected:
+    // Shape parameters changed: the world rebuilds the shape before the next step or query.
+    void MarkShapeDirty();
     PhysicsWorld* physicsWorld() const { return world_; }
 
 private:
     friend class PhysicsWorld;
-    friend struct PhysicsWorldImpl;
 
     bool isTrigger_ = false;
     PhysicMaterial material_;

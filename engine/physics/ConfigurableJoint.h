@@ -79,7 +79,6 @@ public:
     void SetAngularYZLimitSpring(const SoftJointLimitSpring& s);
 
 private:
-    friend struct PhysicsWorldImpl;
     void SetMotion(int index, ConfigurableJointMotion m);
 
     Vector3 secondaryAxis_ = Vector3::up();

@@ -35,7 +35,6 @@ public:
     float velocity() const;
 
 private:
-    friend struct PhysicsWorldImpl;
     bool useLimits_ = false;
     JointLimits limits_;
     bool useSpring_ = false;

@@ -73,7 +73,13 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
+    // Physics-layer use.
     JointState* state() const { return state_.get(); }
+    PhysicsWorld* world() const { return world_; }
+    // The connected anchor the world worked out (with autoConfigureConnectedAnchor), kept without a rebuild.
+    void TakeConfiguredConnectedAnchor(Vector3 local) { connectedAnchor_ = local; }
+    // Broken by the world: the joint never joins a world again.
+    void MarkBroken() { broken_ = true; }
 
 protected:
     // Settings that need the constraint rebuilt.
@@ -83,7 +89,6 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend struct PhysicsWorldImpl;
 
     Ref<Rigidbody> connectedBody_;
     Vector3 anchor_;

@@ -29,13 +29,13 @@ void PhysicsWorldImpl::RebuildStructure() {
     // compound colliders and its trigger riders.
     std::vector<std::pair<std::vector<Collider*>, std::vector<Collider*>>> wantedLists(bodies.size());
     for (size_t b = 0; b < bodies.size(); ++b)
-        bodies[b]->state_->order = b;
+        bodies[b]->state()->order = b;
     auto wanted = [&](Rigidbody* rb) -> std::pair<std::vector<Collider*>, std::vector<Collider*>>& {
-        return wantedLists[rb->state_->order];
+        return wantedLists[rb->state()->order];
     };
     std::vector<Rigidbody*> changed;
     for (Collider* c : colliders) {
-        ColliderState& cs = *c->state_;
+        ColliderState& cs = *c->colliderState();
         cs.layer = c->layer();
         cs.trigger = c->isTrigger();
         Rigidbody* rb = ResolveBody(*c, owner);
@@ -64,7 +64,7 @@ void PhysicsWorldImpl::RebuildStructure() {
     for (size_t b = 0; b < bodies.size(); ++b) {
         Rigidbody* rb = bodies[b];
         auto& lists = wantedLists[b];
-        BodyState& s = *rb->state_;
+        BodyState& s = *rb->state();
         bool differs = s.colliders != lists.first || s.riders != lists.second ||
                        std::find(changed.begin(), changed.end(), rb) != changed.end();
         s.riders = lists.second;
@@ -80,7 +80,7 @@ void PhysicsWorldImpl::RebuildStructure() {
 }
 
 void PhysicsWorldImpl::BuildColliderShape(Collider& c) {
-    ColliderState& cs = *c.state_;
+    ColliderState& cs = *c.colliderState();
     cs.builtScale = c.transform()->lossyScale();
     cs.shape = c.CreateShape(cs.builtScale);
     cs.shapeDirty = false;
@@ -88,14 +88,14 @@ void PhysicsWorldImpl::BuildColliderShape(Collider& c) {
 }
 
 void PhysicsWorldImpl::RemoveStandalone(Collider& c) {
-    ColliderState* cs = c.state_.get();
+    ColliderState* cs = c.colliderState();
     if (!cs || !cs->object) return;
     if (cs->object->getBroadphaseHandle()) world->removeCollisionObject(cs->object.get());
     cs->object.reset();
 }
 
 void PhysicsWorldImpl::AddStandalone(Collider& c) {
-    ColliderState& cs = *c.state_;
+    ColliderState& cs = *c.colliderState();
     RemoveStandalone(c);
     if (!cs.shape) return;
     cs.object = std::make_unique<btCollisionObject>();
@@ -117,7 +117,7 @@ void PhysicsWorldImpl::AddStandalone(Collider& c) {
 }
 
 void PhysicsWorldImpl::RemoveBodyFromWorld(Rigidbody& rb) {
-    BodyState& s = *rb.state_;
+    BodyState& s = *rb.state();
     if (!s.inWorld) return;
     world->removeRigidBody(s.body.get());
     s.inWorld = false;
@@ -135,7 +135,7 @@ static void ApplyContactSoftness(const Rigidbody& rb) {
 
 void PhysicsWorldImpl::RebuildBody(Rigidbody& rb) {
     PhysicsPoseScope physicsPoses(*this);
-    BodyState& s = *rb.state_;
+    BodyState& s = *rb.state();
     btRigidBody& b = *s.body;
     // A body in the world that game code has not moved since physics last wrote its pose keeps that exact
     // pose: through the transform and back it would be rounded anew at every rebuild.
@@ -150,7 +150,7 @@ void PhysicsWorldImpl::RebuildBody(Rigidbody& rb) {
     btTransform inverseBody = bodyPose.inverse();
     std::vector<Collider*> kept;
     for (Collider* c : s.colliders) {
-        ColliderState& cs = *c->state_;
+        ColliderState& cs = *c->colliderState();
         if (!cs.shape) {
             cs.childIndex = -1;
             continue;
@@ -162,20 +162,21 @@ void PhysicsWorldImpl::RebuildBody(Rigidbody& rb) {
         compound->addChildShape(cs.offset, cs.shape.get());
     }
     s.colliders = kept;
-    if (!rb.centerOfMassSet_) {
+    if (!rb.settings().centerOfMassSet) {
         Vector3 center;
         if (!kept.empty()) {
             btVector3 mn, mx;
             compound->getAabb(btTransform::getIdentity(), mn, mx);
             center = FromBt((mn + mx) * 0.5f);
         }
-        rb.centerOfMass_ = center;
+        rb.SetGeometricCenterOfMass(center);
     }
-    btVector3 com = ToBt(rb.centerOfMass_);
+    btVector3 com = ToBt(rb.settings().centerOfMass);
     for (size_t i = 0; i < kept.size(); ++i)
-        compound->updateChildTransform(static_cast<int>(i), Shift(com) * kept[i]->state_->offset, false);
+        compound->updateChildTransform(static_cast<int>(i), Shift(com) * kept[i]->colliderState()->offset,
+                                       false);
     compound->recalculateLocalAabb();
-    s.appliedCom = rb.centerOfMass_;
+    s.appliedCom = rb.settings().centerOfMass;
     if (kept.empty()) {
         b.setCollisionShape(s.emptyShape.get());
         b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -204,7 +205,8 @@ void PhysicsWorldImpl::RebuildBody(Rigidbody& rb) {
     s.inWorld = true;
     if (s.vehicle) s.vehicle->InvalidateSprungMasses();
     for (Joint* j : joints)
-        if (j->state_ && (j->state_->bodyA == &rb || j->state_->bodyB == &rb)) j->state_->paramsDirty = true;
+        if (j->state() && (j->state()->bodyA == &rb || j->state()->bodyB == &rb))
+            j->state()->paramsDirty = true;
 }
 
 } // namespace crumple

@@ -22,8 +22,8 @@ void PhysicsWorldImpl::LimitContactGains(float dt) {
     std::vector<float> fastest(n);
     for (size_t i = 0; i < n; ++i) {
         group[i] = i;
-        bodies[i]->state_->order = i;
-        fastest[i] = bodies[i]->state_->startLinear.length();
+        bodies[i]->state()->order = i;
+        fastest[i] = bodies[i]->state()->startLinear.length();
     }
     auto root = [&group](size_t i) {
         while (group[i] != i)
@@ -33,7 +33,7 @@ void PhysicsWorldImpl::LimitContactGains(float dt) {
     auto bodyIndex = [](const btCollisionObject* o) -> long {
         if (!o || o->getUserIndex() != static_cast<int>(ObjectKind::Body) || !o->getUserPointer()) return -1;
         const auto* s = static_cast<const BodyState*>(o->getUserPointer());
-        return s->owner->isKinematic_ ? -1 : static_cast<long>(s->order);
+        return s->owner->settings().isKinematic ? -1 : static_cast<long>(s->order);
     };
     // Bodies that touch share a group; a kinematic body or moving static object adds its own speed only.
     auto touch = [&](const btCollisionObject* a, const btCollisionObject* b) {
@@ -59,32 +59,32 @@ void PhysicsWorldImpl::LimitContactGains(float dt) {
         if (m->getNumContacts() > 0) touch(m->getBody0(), m->getBody1());
     }
     for (const auto& v : vehicles) {
-        if (!v->body()->state_) continue;
+        if (!v->body()->state()) continue;
         for (WheelCollider* w : v->wheels()) {
             WheelState* ws = w->state();
             Rigidbody* ground =
                 ws && ws->grounded && ws->hit.collider ? ws->hit.collider->attachedRigidbody() : nullptr;
-            if (!ground || !ground->state_) continue;
-            touch(ground->state_->body.get(), v->body()->state_->body.get());
+            if (!ground || !ground->state()) continue;
+            touch(ground->state()->body.get(), v->body()->state()->body.get());
             // A spinning tyre may fling what it stands on at its rim speed (the engine's work, not the
             // solver's).
-            size_t g = root(ground->state_->order);
+            size_t g = root(ground->state()->order);
             fastest[g] = std::max(fastest[g], std::fabs(ws->omega) * w->radius());
         }
     }
     for (Joint* j : joints) {
-        JointState* js = j->state_.get();
-        if (!js || !js->constraint || !js->bodyA || !js->bodyA->state_) continue;
+        JointState* js = j->state();
+        if (!js || !js->constraint || !js->bodyA || !js->bodyA->state()) continue;
         const btCollisionObject* other =
-            js->bodyB && js->bodyB->state_ ? js->bodyB->state_->body.get() : nullptr;
-        touch(js->bodyA->state_->body.get(), other);
+            js->bodyB && js->bodyB->state() ? js->bodyB->state()->body.get() : nullptr;
+        touch(js->bodyA->state()->body.get(), other);
     }
     const float fall = owner.gravity().magnitude() * dt;
     for (size_t i = 0; i < n; ++i) {
         Rigidbody* rb = bodies[i];
-        BodyState& s = *rb->state_;
+        BodyState& s = *rb->state();
         btRigidBody& b = *s.body;
-        if (rb->isKinematic_ || !b.isActive()) continue;
+        if (rb->settings().isKinematic || !b.isActive()) continue;
         float before = s.startLinear.length();
         float limit = 2.0f * fastest[root(i)] + fall + kDriveAllowance;
         float now = b.getLinearVelocity().length();

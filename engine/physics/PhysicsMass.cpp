@@ -11,10 +11,10 @@
 namespace crumple {
 
 void PhysicsWorldImpl::UpdateBodyMass(Rigidbody& rb) {
-    if (!rb.state_) return;
-    BodyState& s = *rb.state_;
+    if (!rb.state()) return;
+    BodyState& s = *rb.state();
     btRigidBody& b = *s.body;
-    Vector3 com = rb.centerOfMass_;
+    Vector3 com = rb.settings().centerOfMass;
     if ((com - s.appliedCom).sqrMagnitude() > 0.0f) {
         // Keep the object where it is: only the body frame moves with the centre of mass.
         btTransform w = b.getWorldTransform();
@@ -22,8 +22,8 @@ void PhysicsWorldImpl::UpdateBodyMass(Rigidbody& rb) {
         btVector3 newCom = quatRotate(w.getRotation(), ToBt(com));
         btVector3 objectPos = w.getOrigin() - oldCom;
         for (Collider* c : s.colliders)
-            s.compound->updateChildTransform(c->state_->childIndex, Shift(ToBt(com)) * c->state_->offset,
-                                             false);
+            s.compound->updateChildTransform(c->colliderState()->childIndex,
+                                             Shift(ToBt(com)) * c->colliderState()->offset, false);
         if (s.compound) s.compound->recalculateLocalAabb();
         b.setLinearVelocity(b.getLinearVelocity() + b.getAngularVelocity().cross(newCom - oldCom));
         w.setOrigin(objectPos + newCom);
@@ -32,14 +32,14 @@ void PhysicsWorldImpl::UpdateBodyMass(Rigidbody& rb) {
         s.appliedCom = com;
         if (s.vehicle) s.vehicle->InvalidateSprungMasses();
         for (Joint* j : joints)
-            if (j->state_ && (j->state_->bodyA == &rb || j->state_->bodyB == &rb))
-                j->state_->paramsDirty = true;
+            if (j->state() && (j->state()->bodyA == &rb || j->state()->bodyB == &rb))
+                j->state()->paramsDirty = true;
     }
     if (!s.massDirty) return;
     s.massDirty = false;
     b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY); // gravity is per body (useGravity)
     int flags = b.getCollisionFlags();
-    if (rb.isKinematic_) {
+    if (rb.settings().isKinematic) {
         b.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         b.setMassProps(0, btVector3(0, 0, 0));
         b.setActivationState(DISABLE_DEACTIVATION);
@@ -48,26 +48,26 @@ void PhysicsWorldImpl::UpdateBodyMass(Rigidbody& rb) {
     } else {
         b.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         btVector3 inertia(1, 1, 1);
-        if (rb.inertiaTensorSet_) {
-            inertia = ToBt(rb.inertiaTensor_);
+        if (rb.settings().inertiaTensorSet) {
+            inertia = ToBt(rb.settings().inertiaTensor);
         } else if (!s.colliders.empty()) {
-            s.compound->calculateLocalInertia(rb.mass_, inertia);
+            s.compound->calculateLocalInertia(rb.settings().mass, inertia);
         } else {
-            inertia = btVector3(1, 1, 1) * (0.4f * rb.mass_ * 0.25f);
+            inertia = btVector3(1, 1, 1) * (0.4f * rb.settings().mass * 0.25f);
         }
-        b.setMassProps(rb.mass_, inertia);
+        b.setMassProps(rb.settings().mass, inertia);
         if (b.getActivationState() == DISABLE_DEACTIVATION) b.forceActivationState(ACTIVE_TAG);
         b.activate(true);
     }
-    b.setGravity(rb.useGravity_ ? ToBt(owner.gravity()) : btVector3(0, 0, 0));
-    int f = rb.constraints_;
+    b.setGravity(rb.settings().useGravity ? ToBt(owner.gravity()) : btVector3(0, 0, 0));
+    int f = rb.settings().constraints;
     using RC = RigidbodyConstraints;
     b.setLinearFactor(btVector3(f & RC::FreezePositionX ? 0 : 1, f & RC::FreezePositionY ? 0 : 1,
                                 f & RC::FreezePositionZ ? 0 : 1));
     b.setAngularFactor(btVector3(f & RC::FreezeRotationX ? 0 : 1, f & RC::FreezeRotationY ? 0 : 1,
                                  f & RC::FreezeRotationZ ? 0 : 1));
     b.updateInertiaTensor();
-    float linearSleep = std::sqrt(2.0f * rb.sleepThreshold_);
+    float linearSleep = std::sqrt(2.0f * rb.settings().sleepThreshold);
     b.setSleepingThresholds(linearSleep, linearSleep);
     // Continuous collision for anything that moves more than about half its thickness in one step.
     float half = 0.5f;

@@ -12,14 +12,14 @@
 namespace crumple {
 
 void PhysicsWorldImpl::FollowMovedParent(Rigidbody& rb, const Rigidbody& parent) {
-    BodyState& s = *rb.state_;
+    BodyState& s = *rb.state();
     btRigidBody& b = *s.body;
-    if (rb.isKinematic_) return;
+    if (rb.settings().isKinematic) return;
     btTransform pose = BodyWorldTransform(rb);
     b.setWorldTransform(pose);
     b.setInterpolationWorldTransform(pose);
     // Carried along as part of it: the parent's motion, none of its own.
-    const btRigidBody& p = *parent.state_->body;
+    const btRigidBody& p = *parent.state()->body;
     b.setLinearVelocity(p.getVelocityInLocalPoint(pose.getOrigin() - p.getCenterOfMassPosition()));
     b.setAngularVelocity(p.getAngularVelocity());
     b.activate(true);
@@ -27,7 +27,7 @@ void PhysicsWorldImpl::FollowMovedParent(Rigidbody& rb, const Rigidbody& parent)
 }
 
 bool PhysicsWorldImpl::SyncBodyIn(Rigidbody& rb, float dt) {
-    BodyState& s = *rb.state_;
+    BodyState& s = *rb.state();
     btRigidBody& b = *s.body;
     Transform* t = rb.transform();
     int layer = rb.gameObject()->layer();
@@ -51,7 +51,7 @@ bool PhysicsWorldImpl::SyncBodyIn(Rigidbody& rb, float dt) {
     }
     bool childMoved = false;
     for (Collider* c : s.colliders) {
-        ColliderState& cs = *c->state_;
+        ColliderState& cs = *c->colliderState();
         unsigned sig = PoseSignature(c->transform(), t);
         if (sig == cs.poseSignature) continue;
         cs.poseSignature = sig;
@@ -73,7 +73,7 @@ bool PhysicsWorldImpl::SyncBodyIn(Rigidbody& rb, float dt) {
         s.compound->recalculateLocalAabb();
         if (s.vehicle) s.vehicle->InvalidateSprungMasses();
     }
-    if (rb.isKinematic_) {
+    if (rb.settings().isKinematic) {
         if (s.hasKinematicTarget) b.setWorldTransform(s.kinematicTarget);
         return moved;
     }
@@ -82,17 +82,17 @@ bool PhysicsWorldImpl::SyncBodyIn(Rigidbody& rb, float dt) {
             float keep = std::max(0.0f, 1.0f - drag * dt);
             return keep <= 0.0f ? 1.0f : 1.0f - std::pow(keep, 1.0f / dt);
         };
-        b.setDamping(damping(rb.drag_), damping(rb.angularDrag_));
+        b.setDamping(damping(rb.settings().drag), damping(rb.settings().angularDrag));
         s.appliedDragDt = dt;
     }
     btVector3 w = b.getAngularVelocity();
-    float maxW = rb.maxAngularVelocity_;
+    float maxW = rb.settings().maxAngularVelocity;
     if (w.length2() > maxW * maxW) b.setAngularVelocity(w * (maxW / w.length()));
     return moved;
 }
 
 void PhysicsWorldImpl::SyncStandaloneIn(Collider& c) {
-    ColliderState& cs = *c.state_;
+    ColliderState& cs = *c.colliderState();
     btCollisionObject& o = *cs.object;
     int layer = c.layer();
     if (layer != cs.layer || c.isTrigger() != cs.trigger) {
@@ -131,7 +131,7 @@ static bool Interpolated(const Rigidbody& rb) {
 
 void PhysicsWorldImpl::RecordStepStarts() {
     for (Rigidbody* rb : bodies) {
-        BodyState& s = *rb->state_;
+        BodyState& s = *rb->state();
         s.hasStepStart = Interpolated(*rb);
         if (s.hasStepStart) ObjectPose(s, s.stepStartPosition, s.stepStartRotation);
     }
@@ -139,7 +139,7 @@ void PhysicsWorldImpl::RecordStepStarts() {
 
 void PhysicsWorldImpl::ShowRenderPoses(float alpha) {
     for (Rigidbody* rb : bodies) {
-        BodyState& s = *rb->state_;
+        BodyState& s = *rb->state();
         Transform* t = rb->transform();
         // A body moved by game code since the step keeps that pose.
         if (!s.hasStepStart || !Interpolated(*rb) || t->version() != s.transformVersion) continue;
@@ -157,7 +157,7 @@ void PhysicsWorldImpl::ShowRenderPoses(float alpha) {
 void PhysicsWorldImpl::RestorePhysicsPoses() {
     renderPosesShown = false;
     for (Rigidbody* rb : bodies) {
-        BodyState& s = *rb->state_;
+        BodyState& s = *rb->state();
         if (!s.showsRenderPose) continue;
         s.showsRenderPose = false;
         if (rb->transform()->version() == s.transformVersion) WriteBodyPose(*rb);
@@ -168,7 +168,7 @@ PhysicsWorldImpl::PhysicsPoseScope::PhysicsPoseScope(PhysicsWorldImpl& world)
     : world_(world), outermost_(world.physicsPoseScopes++ == 0) {
     if (!outermost_ || !world_.renderPosesShown) return;
     for (Rigidbody* rb : world_.bodies) {
-        BodyState& s = *rb->state_;
+        BodyState& s = *rb->state();
         Transform* t = rb->transform();
         if (!s.showsRenderPose || t->version() != s.transformVersion) continue;
         shown_.push_back({rb, t->position(), t->rotation()});
@@ -179,7 +179,7 @@ PhysicsWorldImpl::PhysicsPoseScope::PhysicsPoseScope(PhysicsWorldImpl& world)
 PhysicsWorldImpl::PhysicsPoseScope::~PhysicsPoseScope() {
     --world_.physicsPoseScopes;
     for (const Shown& sh : shown_) {
-        BodyState* s = sh.body->state_.get();
+        BodyState* s = sh.body->state();
         Transform* t = sh.body->transform();
         // A body rebuilt or moved inside the scope keeps that pose.
         if (!s || !s->showsRenderPose || t->version() != s->transformVersion) continue;
@@ -190,8 +190,8 @@ PhysicsWorldImpl::PhysicsPoseScope::~PhysicsPoseScope() {
 
 void PhysicsWorldImpl::SyncOut() {
     for (Rigidbody* rb : bodies) {
-        BodyState& s = *rb->state_;
-        if (rb->isKinematic_ ? !s.hasKinematicTarget : !s.body->isActive()) continue;
+        BodyState& s = *rb->state();
+        if (rb->settings().isKinematic ? !s.hasKinematicTarget : !s.body->isActive()) continue;
         WriteBodyPose(*rb);
     }
 }
@@ -228,9 +228,10 @@ void PhysicsWorldImpl::ClampFastMotion() {
     // passed through something this step is put back where it met it (its velocity is kept, and the next
     // step's contact stops it).
     for (Rigidbody* rb : bodies) {
-        BodyState& s = *rb->state_;
+        BodyState& s = *rb->state();
         btRigidBody& b = *s.body;
-        if (rb->isKinematic_ || !b.isActive() || s.colliders.empty() || !b.getBroadphaseHandle()) continue;
+        if (rb->settings().isKinematic || !b.isActive() || s.colliders.empty() || !b.getBroadphaseHandle())
+            continue;
         btVector3 from = s.prePosition, to = b.getCenterOfMassPosition();
         float threshold = b.getCcdMotionThreshold();
         if ((to - from).length2() <= threshold * threshold) continue;

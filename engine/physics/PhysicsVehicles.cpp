@@ -11,11 +11,11 @@ namespace crumple {
 void PhysicsWorldImpl::RebuildVehicles() {
     std::vector<std::unique_ptr<WheelVehicle>> next;
     for (Rigidbody* rb : bodies)
-        rb->state_->vehicle = nullptr;
+        rb->state()->vehicle = nullptr;
     for (Collider* c : colliders) {
         auto* wheel = dynamic_cast<WheelCollider*>(c);
-        if (!wheel || !c->state_->body) continue;
-        Rigidbody* rb = c->state_->body;
+        if (!wheel || !c->colliderState()->body) continue;
+        Rigidbody* rb = c->colliderState()->body;
         auto it = std::find_if(next.begin(), next.end(), [rb](auto& v) { return v->body() == rb; });
         if (it == next.end()) {
             // Keep the vehicle's run-time state (rest timer) when it already existed.
@@ -32,7 +32,7 @@ void PhysicsWorldImpl::RebuildVehicles() {
         (*it)->wheels().push_back(wheel);
     }
     for (auto& v : next) {
-        v->body()->state_->vehicle = v.get();
+        v->body()->state()->vehicle = v.get();
         v->InvalidateSprungMasses();
     }
     vehicles = std::move(next);

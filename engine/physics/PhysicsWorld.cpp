@@ -264,7 +264,8 @@ void PhysicsWorld::AddBody(Rigidbody* b) {
     auto s = std::make_unique<BodyState>();
     s->owner = b;
     s->emptyShape = std::make_unique<btEmptyShape>();
-    btRigidBody::btRigidBodyConstructionInfo info(b->mass_, nullptr, s->emptyShape.get(), btVector3(1, 1, 1));
+    btRigidBody::btRigidBodyConstructionInfo info(b->mass(), nullptr, s->emptyShape.get(),
+                                                  btVector3(1, 1, 1));
     s->body = std::make_unique<btRigidBody>(info);
     s->body->setUserPointer(s.get());
     s->body->setUserIndex(static_cast<int>(ObjectKind::Body));

@@ -114,7 +114,7 @@ btTransform PhysicsWorldImpl::BodyWorldTransform(const Rigidbody& rb) const {
 }
 
 void PhysicsWorldImpl::WriteBodyPose(Rigidbody& rb) {
-    BodyState& s = *rb.state_;
+    BodyState& s = *rb.state();
     const btTransform& w = s.body->getWorldTransform();
     btVector3 objectPos = w.getOrigin() - quatRotate(w.getRotation(), ToBt(s.appliedCom));
     rb.transform()->SetPositionAndRotation(FromBt(objectPos), FromBt(w.getRotation()));
@@ -164,7 +164,7 @@ void PhysicsWorldImpl::Sync(float dt) {
             }
     }
     for (Collider* c : colliders)
-        if (c->state_ && c->state_->object) SyncStandaloneIn(*c);
+        if (c->colliderState() && c->colliderState()->object) SyncStandaloneIn(*c);
     if (structureDirty) RebuildStructure(); // a scale change found while syncing
 }
 

@@ -27,14 +27,7 @@ float FixedDt() {
 }
 } // namespace
 
-Rigidbody::Rigidbody(const Rigidbody& o)
-    : Component(o), mass_(o.mass_), drag_(o.drag_), angularDrag_(o.angularDrag_), useGravity_(o.useGravity_),
-      isKinematic_(o.isKinematic_), detectCollisions_(o.detectCollisions_), interpolation_(o.interpolation_),
-      collisionDetectionMode_(o.collisionDetectionMode_), constraints_(o.constraints_),
-      maxAngularVelocity_(o.maxAngularVelocity_), sleepThreshold_(o.sleepThreshold_),
-      contactStiffness_(o.contactStiffness_), contactDamping_(o.contactDamping_),
-      centerOfMass_(o.centerOfMass_), centerOfMassSet_(o.centerOfMassSet_), inertiaTensor_(o.inertiaTensor_),
-      inertiaTensorSet_(o.inertiaTensorSet_) {}
+Rigidbody::Rigidbody(const Rigidbody& o) : Component(o), settings_(o.settings_) {}
 
 Rigidbody::~Rigidbody() {
     if (world_) world_->RemoveBody(this);
@@ -74,92 +67,92 @@ void Rigidbody::SetMass(float kg) {
         Log::Error("[{0}] Rigidbody mass {1} must be finite and positive; ignored", name(), kg);
         return;
     }
-    mass_ = kg;
+    settings_.mass = kg;
     if (state_) state_->massDirty = true;
 }
 
 void Rigidbody::SetDrag(float value) {
     if (!std::isfinite(value) || value < 0)
         return Log::Error("[{0}] Rigidbody drag {1} ignored", name(), value);
-    drag_ = value;
+    settings_.drag = value;
     if (state_) state_->appliedDragDt = -1.0f;
 }
 
 void Rigidbody::SetContactStiffness(float value) {
     if (!std::isfinite(value) || value < 0)
         return Log::Error("[{0}] Rigidbody contactStiffness {1} ignored", name(), value);
-    contactStiffness_ = value;
+    settings_.contactStiffness = value;
     if (world_) world_->BodyChanged(this);
 }
 
 void Rigidbody::SetContactDamping(float value) {
     if (!std::isfinite(value) || value < 0)
         return Log::Error("[{0}] Rigidbody contactDamping {1} ignored", name(), value);
-    contactDamping_ = value;
+    settings_.contactDamping = value;
     if (world_) world_->BodyChanged(this);
 }
 
 void Rigidbody::SetAngularDrag(float value) {
     if (!std::isfinite(value) || value < 0)
         return Log::Error("[{0}] Rigidbody angular drag {1} ignored", name(), value);
-    angularDrag_ = value;
+    settings_.angularDrag = value;
     if (state_) state_->appliedDragDt = -1.0f;
 }
 
 void Rigidbody::SetUseGravity(bool value) {
-    useGravity_ = value;
+    settings_.useGravity = value;
     if (state_) state_->massDirty = true;
 }
 
 void Rigidbody::SetIsKinematic(bool value) {
-    if (isKinematic_ == value) return;
-    isKinematic_ = value;
+    if (settings_.isKinematic == value) return;
+    settings_.isKinematic = value;
     if (world_) world_->BodyChanged(this);
 }
 
 void Rigidbody::SetDetectCollisions(bool value) {
-    if (detectCollisions_ == value) return;
-    detectCollisions_ = value;
+    if (settings_.detectCollisions == value) return;
+    settings_.detectCollisions = value;
     if (world_) world_->BodyChanged(this);
 }
 
 void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode value) {
-    collisionDetectionMode_ = value;
+    settings_.collisionDetectionMode = value;
     if (state_) state_->massDirty = true;
 }
 
 void Rigidbody::SetConstraints(int flags) {
-    constraints_ = flags & RigidbodyConstraints::FreezeAll;
+    settings_.constraints = flags & RigidbodyConstraints::FreezeAll;
     if (state_) state_->massDirty = true;
 }
 
 void Rigidbody::SetMaxAngularVelocity(float value) {
     if (!std::isfinite(value) || value < 0)
         return Log::Error("[{0}] Rigidbody maxAngularVelocity {1} ignored", name(), value);
-    maxAngularVelocity_ = value;
+    settings_.maxAngularVelocity = value;
 }
 
 void Rigidbody::SetSleepThreshold(float value) {
     if (!std::isfinite(value) || value < 0)
         return Log::Error("[{0}] Rigidbody sleepThreshold {1} ignored", name(), value);
-    sleepThreshold_ = value;
+    settings_.sleepThreshold = value;
     if (state_) state_->massDirty = true;
 }
 
 void Rigidbody::SetCenterOfMass(Vector3 local) {
     if (!CheckFinite(local, "centerOfMass")) return;
-    centerOfMass_ = local;
-    centerOfMassSet_ = true;
+    settings_.centerOfMass = local;
+    settings_.centerOfMassSet = true;
     if (world_) world_->impl().UpdateBodyMass(*this);
 }
 
 void Rigidbody::ResetCenterOfMass() {
-    centerOfMassSet_ = false;
+    settings_.centerOfMassSet = false;
     if (world_) world_->BodyChanged(this);
 }
 
 Vector3 Rigidbody::worldCenterOfMass() const {
-    return transform()->position() + transform()->rotation() * centerOfMass_;
+    return transform()->position() + transform()->rotation() * settings_.centerOfMass;
 }
 
 Vector3 Rigidbody::inertiaTensor() const {
@@ -168,18 +161,18 @@ Vector3 Rigidbody::inertiaTensor() const {
         auto invert = [](btScalar x) { return x != 0 ? 1.0f / x : 0.0f; };
         return Vector3(invert(inv.x()), invert(inv.y()), invert(inv.z()));
     }
-    return inertiaTensor_;
+    return settings_.inertiaTensor;
 }
 
 void Rigidbody::SetInertiaTensor(Vector3 value) {
     if (!CheckFinite(value, "inertiaTensor")) return;
-    inertiaTensor_ = value;
-    inertiaTensorSet_ = true;
+    settings_.inertiaTensor = value;
+    settings_.inertiaTensorSet = true;
     if (state_) state_->massDirty = true;
 }
 
 void Rigidbody::ResetInertiaTensor() {
-    inertiaTensorSet_ = false;
+    settings_.inertiaTensorSet = false;
     if (world_) world_->BodyChanged(this);
 }
 
@@ -192,7 +185,7 @@ void Rigidbody::SetVelocity(Vector3 v) {
     if (!CheckFinite(v, "velocity")) return;
     pendingVelocity_ = v;
     if (btRigidBody* b = BodyOf(state_)) {
-        if (isKinematic_) return;
+        if (settings_.isKinematic) return;
         b->setLinearVelocity(ToBt(v));
         if (v.sqrMagnitude() > 0) b->activate(true);
     }
@@ -207,7 +200,7 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
     if (!CheckFinite(w, "angularVelocity")) return;
     pendingAngularVelocity_ = w;
     if (btRigidBody* b = BodyOf(state_)) {
-        if (isKinematic_) return;
+        if (settings_.isKinematic) return;
         b->setAngularVelocity(ToBt(w));
         if (w.sqrMagnitude() > 0) b->activate(true);
     }
@@ -241,26 +234,26 @@ void Rigidbody::SetRotation(Quaternion q) {
 
 void Rigidbody::MovePosition(Vector3 p) {
     if (!CheckFinite(p, "MovePosition target")) return;
-    if (!isKinematic_ || !state_) return SetPosition(p);
+    if (!settings_.isKinematic || !state_) return SetPosition(p);
     BodyState& s = *state_;
     if (!s.hasKinematicTarget) s.kinematicTarget = world_->impl().BodyWorldTransform(*this);
     // The target is the object pose; the body frame sits at the centre of mass.
     btQuaternion q = s.kinematicTarget.getRotation();
-    s.kinematicTarget.setOrigin(ToBt(p) + quatRotate(q, ToBt(centerOfMass_)));
+    s.kinematicTarget.setOrigin(ToBt(p) + quatRotate(q, ToBt(settings_.centerOfMass)));
     s.hasKinematicTarget = true;
 }
 
 void Rigidbody::MoveRotation(Quaternion q) {
     if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
         return Log::Error("[{0}] Rigidbody MoveRotation target is not finite; ignored", name());
-    if (!isKinematic_ || !state_) return SetRotation(q);
+    if (!settings_.isKinematic || !state_) return SetRotation(q);
     BodyState& s = *state_;
     if (!s.hasKinematicTarget) s.kinematicTarget = world_->impl().BodyWorldTransform(*this);
     btQuaternion oldQ = s.kinematicTarget.getRotation();
-    btVector3 objectPos = s.kinematicTarget.getOrigin() - quatRotate(oldQ, ToBt(centerOfMass_));
+    btVector3 objectPos = s.kinematicTarget.getOrigin() - quatRotate(oldQ, ToBt(settings_.centerOfMass));
     btQuaternion newQ = ToBt(q.normalized());
     s.kinematicTarget.setRotation(newQ);
-    s.kinematicTarget.setOrigin(objectPos + quatRotate(newQ, ToBt(centerOfMass_)));
+    s.kinematicTarget.setOrigin(objectPos + quatRotate(newQ, ToBt(settings_.centerOfMass)));
     s.hasKinematicTarget = true;
 }
 
@@ -275,20 +268,20 @@ Vector3 Rigidbody::GetRelativePointVelocity(Vector3 localPoint) const {
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     btRigidBody* b = BodyOf(state_);
-    if (!b || isKinematic_ || !CheckFinite(force, "force")) return;
+    if (!b || settings_.isKinematic || !CheckFinite(force, "force")) return;
     b->activate(true);
     switch (mode) {
     case ForceMode::Force:
         b->applyCentralForce(ToBt(force));
         break;
     case ForceMode::Acceleration:
-        b->applyCentralForce(ToBt(force * mass_));
+        b->applyCentralForce(ToBt(force * settings_.mass));
         break;
     case ForceMode::Impulse:
         b->applyCentralImpulse(ToBt(force));
         break;
     case ForceMode::VelocityChange:
-        b->applyCentralImpulse(ToBt(force * mass_));
+        b->applyCentralImpulse(ToBt(force * settings_.mass));
         break;
     }
 }
@@ -299,7 +292,7 @@ void Rigidbody::AddRelativeForce(Vector3 localForce, ForceMode mode) {
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     btRigidBody* b = BodyOf(state_);
-    if (!b || isKinematic_ || !CheckFinite(torque, "torque")) return;
+    if (!b || settings_.isKinematic || !CheckFinite(torque, "torque")) return;
     b->activate(true);
     switch (mode) {
     case ForceMode::Force:
@@ -324,7 +317,8 @@ void Rigidbody::AddRelativeTorque(Vector3 localTorque, ForceMode mode) {
 
 void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPosition, ForceMode mode) {
     btRigidBody* b = BodyOf(state_);
-    if (!b || isKinematic_ || !CheckFinite(force, "force") || !CheckFinite(worldPosition, "force position"))
+    if (!b || settings_.isKinematic || !CheckFinite(force, "force") ||
+        !CheckFinite(worldPosition, "force position"))
         return;
     b->activate(true);
     // A transform moved since the last step (a teleport) reaches the body only at the next step: measure the
@@ -337,13 +331,13 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPosition, ForceMo
         b->applyForce(ToBt(force), rel);
         break;
     case ForceMode::Acceleration:
-        b->applyForce(ToBt(force * mass_), rel);
+        b->applyForce(ToBt(force * settings_.mass), rel);
         break;
     case ForceMode::Impulse:
         b->applyImpulse(ToBt(force), rel);
         break;
     case ForceMode::VelocityChange:
-        b->applyImpulse(ToBt(force * mass_), rel);
+        b->applyImpulse(ToBt(force * settings_.mass), rel);
         break;
     }
 }

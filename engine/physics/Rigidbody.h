@@ -40,6 +40,28 @@ struct RigidbodyConstraints {
     };
 };
 
+// What game code and the scene set on a body; the physics layer reads it as it is.
+struct RigidbodySettings {
+    float mass = 1.0f;
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    bool detectCollisions = true;
+    RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
+    CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
+    int constraints = RigidbodyConstraints::None;
+    float maxAngularVelocity = 7.0f; // rad/s
+    float sleepThreshold = 0.005f;   // mass-normalised kinetic energy
+    float contactStiffness = 0.0f;   // N/m; 0 is rigid
+    float contactDamping = 0.0f;     // N·s/m
+    // The centre of mass in use: the one set, or the colliders' centre while none is.
+    Vector3 centerOfMass;
+    bool centerOfMassSet = false;
+    Vector3 inertiaTensor; // as set (kg·m², principal frame)
+    bool inertiaTensorSet = false;
+};
+
 class Rigidbody final : public Component {
     CRUMPLE_COMPONENT(Rigidbody)
 public:
@@ -66,37 +88,37 @@ public:
     ~Rigidbody() override;
 
     // Authored values.
-    float mass() const { return mass_; }
+    float mass() const { return settings_.mass; }
     void SetMass(float kg); // refused unless finite and > 0
-    float drag() const { return drag_; }
+    float drag() const { return settings_.drag; }
     void SetDrag(float value);
-    float angularDrag() const { return angularDrag_; }
+    float angularDrag() const { return settings_.angularDrag; }
     void SetAngularDrag(float value);
-    bool useGravity() const { return useGravity_; }
+    bool useGravity() const { return settings_.useGravity; }
     void SetUseGravity(bool value);
-    bool isKinematic() const { return isKinematic_; }
+    bool isKinematic() const { return settings_.isKinematic; }
     void SetIsKinematic(bool value);
-    bool detectCollisions() const { return detectCollisions_; }
+    bool detectCollisions() const { return settings_.detectCollisions; }
     void SetDetectCollisions(bool value);
-    RigidbodyInterpolation interpolation() const { return interpolation_; }
-    void SetInterpolation(RigidbodyInterpolation value) { interpolation_ = value; }
-    CollisionDetectionMode collisionDetectionMode() const { return collisionDetectionMode_; }
+    RigidbodyInterpolation interpolation() const { return settings_.interpolation; }
+    void SetInterpolation(RigidbodyInterpolation value) { settings_.interpolation = value; }
+    CollisionDetectionMode collisionDetectionMode() const { return settings_.collisionDetectionMode; }
     void SetCollisionDetectionMode(CollisionDetectionMode value);
-    int constraints() const { return constraints_; }
+    int constraints() const { return settings_.constraints; }
     void SetConstraints(int flags);
-    float maxAngularVelocity() const { return maxAngularVelocity_; } // rad/s
+    float maxAngularVelocity() const { return settings_.maxAngularVelocity; } // rad/s
     void SetMaxAngularVelocity(float value);
     // Contacts of this body as a spring (N/m) and damper (N·s/m) instead of a hard stop, so a hit decelerates
     // the body over a few steps (a car's crumple zone). 0 stiffness, the default, is rigid.
-    float contactStiffness() const { return contactStiffness_; }
+    float contactStiffness() const { return settings_.contactStiffness; }
     void SetContactStiffness(float value);
-    float contactDamping() const { return contactDamping_; }
+    float contactDamping() const { return settings_.contactDamping; }
     void SetContactDamping(float value);
-    float sleepThreshold() const { return sleepThreshold_; } // mass-normalised kinetic energy
+    float sleepThreshold() const { return settings_.sleepThreshold; } // mass-normalised kinetic energy
     void SetSleepThreshold(float value);
 
     // Centre of mass in the object's local frame. Setting it keeps the object where it is.
-    Vector3 centerOfMass() const { return centerOfMass_; }
+    Vector3 centerOfMass() const { return settings_.centerOfMass; }
     void SetCenterOfMass(Vector3 local);
     // Back to the geometric centre of the colliders.
     void ResetCenterOfMass();
@@ -141,34 +163,22 @@ public:
 
     // Physics-layer use.
     BodyState* state() const { return state_.get(); }
+    const RigidbodySettings& settings() const { return settings_; }
+    // The colliders' centre, which the body's centre of mass follows while none is set.
+    void SetGeometricCenterOfMass(Vector3 local) {
+        if (!settings_.centerOfMassSet) settings_.centerOfMass = local;
+    }
     PhysicsWorld* world() const { return world_; }
 
 private:
     friend class PhysicsWorld;
-    friend struct PhysicsWorldImpl;
     bool CheckFinite(Vector3 v, const char* what) const;
 
-    float mass_ = 1.0f;
-    float drag_ = 0.0f;
-    float angularDrag_ = 0.05f;
-    bool useGravity_ = true;
-    bool isKinematic_ = false;
-    bool detectCollisions_ = true;
-    RigidbodyInterpolation interpolation_ = RigidbodyInterpolation::None;
-    CollisionDetectionMode collisionDetectionMode_ = CollisionDetectionMode::Discrete;
-    int constraints_ = RigidbodyConstraints::None;
-    float maxAngularVelocity_ = 7.0f;
-    float sleepThreshold_ = 0.005f;
-    float contactStiffness_ = 0.0f;
-    float contactDamping_ = 0.0f;
-    Vector3 centerOfMass_;
-    bool centerOfMassSet_ = false;
+    RigidbodySettings settings_;
     // Values refused as not finite after the first, which alone is logged: a bad force is usually applied
     // every step, and one line per step would drown the log.
     mutable long nonFiniteRepeats_ = 0;
     mutable bool nonFiniteReported_ = false;
-    Vector3 inertiaTensor_;
-    bool inertiaTensorSet_ = false;
     // Velocities given before the body exists in the world (e.g. set right after AddComponent).
     Vector3 pendingVelocity_;
     Vector3 pendingAngularVelocity_;

@@ -48,6 +48,15 @@ WheelCollider::WheelCollider(const WheelCollider& o)
 
 WheelCollider::~WheelCollider() = default;
 
+WheelState& WheelCollider::MakeState() {
+    if (!state_) {
+        auto s = std::make_unique<WheelState>();
+        s->owner = this;
+        state_.reset(std::move(s));
+    }
+    return *state_;
+}
+
 std::unique_ptr<btCollisionShape> WheelCollider::CreateShape(Vector3) const {
     return nullptr;
 }

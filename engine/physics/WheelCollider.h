@@ -146,6 +146,8 @@ public:
     int substepsAboveThreshold() const { return substepsAbove_; }
 
     WheelState* state() const { return state_.get(); }
+    // Physics-layer use: the wheel's run-time state, made when its vehicle first steps it.
+    WheelState& MakeState();
 
 protected:
     std::unique_ptr<btCollisionShape> CreateShape(Vector3 scale) const override;
@@ -153,9 +155,6 @@ protected:
 
 private:
     bool AcceptCurve(const WheelFrictionCurve& c, const char* which) const;
-
-    friend struct PhysicsWorldImpl;
-    friend class WheelVehicle;
 
     Vector3 center_;
     float radius_ = 0.5f;

@@ -41,11 +41,7 @@ void WheelVehicle::Step(float dt) {
 
 void WheelVehicle::EnsureStates() {
     for (WheelCollider* w : wheels_)
-        if (!w->state()) {
-            auto s = std::make_unique<WheelState>();
-            s->owner = w;
-            w->state_.reset(std::move(s));
-        }
+        w->MakeState();
     if (contacts_.size() != wheels_.size()) contacts_.assign(wheels_.size(), WheelContact());
 }
 
