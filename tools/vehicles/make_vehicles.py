@@ -204,7 +204,32 @@ def police(sedan):
          {"MaxMotorTorque": 430, "MaxRPM": 7000},
          {"MainRatio": 3.7}, grip=1.05)
     voice(t, 0.3, 1.5, 0.15)
+    t["children"].append(light_bar(SEDAN["roofHeight"]))
     return t
+
+
+def light_bar(roof):
+    """The roof bar: a dark base with a red lamp on the left and a blue one on the right, and the siren."""
+    def lamp(name, x, lid):
+        return {"name": name, "transform": {"position": [x, 0.08, 0]}, "components": [
+            {"type": "MeshFilter", "fields": {"mesh": "@meshes/light_bar_lamp.json"}},
+            {"type": "MeshRenderer", "id": lid, "fields": {"materials": ["@materials/light_bar_off.json"],
+                                                           "castShadows": False}}]}
+    return {"name": "LightBar", "comment": "flashes red and blue and sounds the siren while the car pursues",
+            "transform": {"position": [0, roof - 0.01, -0.15]},
+            "components": [
+                {"type": "MeshFilter", "fields": {"mesh": "@meshes/light_bar_base.json"}},
+                {"type": "MeshRenderer", "fields": {"materials": ["@materials/car_trim.json"]}},
+                {"type": "PoliceLightBar", "fields": {
+                    "RedLamp": "#lightbar_red", "BlueLamp": "#lightbar_blue",
+                    "RedOnMaterial": "@materials/light_bar_red.json",
+                    "BlueOnMaterial": "@materials/light_bar_blue.json",
+                    "OffMaterial": "@materials/light_bar_off.json", "FlashPeriod": 0.5, "Siren": "#siren"}}],
+            "children": [
+                lamp("Red", -0.3, "lightbar_red"), lamp("Blue", 0.3, "lightbar_blue"),
+                {"name": "Siren", "components": [{"type": "AudioSource", "id": "siren", "fields": {
+                    "playOnAwake": False, "loop": True, "spatialBlend": 1.0, "minDistance": 10,
+                    "maxDistance": 400, "clip": "@clips/siren.flac", "volume": 0.7, "priority": 24}}]}]}
 
 
 def pickup(sedan):
