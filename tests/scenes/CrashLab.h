@@ -102,6 +102,8 @@ public:
         if (!swapped) return nullptr;
         Transform* sedan = GameController::Instance()->PlayerCar1->transform();
         created->transform()->SetPositionAndRotation(sedan->position(), sedan->rotation());
+        // Out of the way too: the player's camera still follows it, and fades what stands in between.
+        sedan->SetPosition({150.0f, 0.0f, -150.0f});
         sedan->gameObject()->SetActive(false);
         engine_.Step(kFrame);
         return swapped;

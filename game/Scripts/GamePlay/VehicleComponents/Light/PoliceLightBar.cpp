@@ -49,8 +49,10 @@ void PoliceLightBar::Update() {
         flashing_ = pursuing;
         flashTime_ = 0.0f;
         if (Siren) {
-            if (pursuing) Siren->Play();
-            else Siren->Stop();
+            if (pursuing)
+                Siren->Play();
+            else
+                Siren->Stop();
         }
     }
     if (!flashing_) {
@@ -63,7 +65,8 @@ void PoliceLightBar::Update() {
 }
 
 void PoliceLightBar::Show(bool red, bool blue) {
-    if (RedLamp && (red ? RedOnMaterial : OffMaterial)) RedLamp->SetSharedMaterial(red ? RedOnMaterial : OffMaterial);
+    if (RedLamp && (red ? RedOnMaterial : OffMaterial))
+        RedLamp->SetSharedMaterial(red ? RedOnMaterial : OffMaterial);
     if (BlueLamp && (blue ? BlueOnMaterial : OffMaterial))
         BlueLamp->SetSharedMaterial(blue ? BlueOnMaterial : OffMaterial);
 }
