@@ -204,12 +204,35 @@ uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform float uSkyHaze; // how far the pale horizon band reaches up
+// A hash without sin (cheap on software GL).
+float CloudHash(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
+float CloudNoise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(CloudHash(i), CloudHash(i + vec2(1.0, 0.0)), f.x),
+               mix(CloudHash(i + vec2(0.0, 1.0)), CloudHash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+// Fair-weather clouds on a flat deck over the world: two octaves of value noise, thinned to patches,
+// lit by the sky's own horizon and the sun, so they dim at dusk and at night with the rest of the sky.
+vec3 Clouds(vec3 c, vec3 dir) {
+    if (dir.y <= 0.0) return c;
+    vec2 p = dir.xz / (dir.y + 0.08) * 1.6;
+    float n = CloudNoise(p) * 0.62 + CloudNoise(p * 2.7 + 7.1) * 0.38;
+    float cover = smoothstep(0.52, 0.78, n) * smoothstep(0.02, 0.2, dir.y);
+    vec3 lit = uHorizon * 0.85 + uSunColor * 0.35;
+    return mix(c, lit, cover * 0.85);
+}
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCamPos);
     float t = dir.y;
     vec3 c = t >= 0.0 ? mix(uHorizon, uZenith, sqrt(clamp(t / uSkyHaze, 0.0, 1.0)))
                       : mix(uHorizon, uGround, clamp(-t * 6.0, 0.0, 1.0));
+    c = Clouds(c, dir);
     float s = max(dot(dir, -uSunDir), 0.0);
     // The sun's disc (about half a degree across, with a soft limb) and its glow.
     float disc = smoothstep(0.99996, 0.99999, s);

@@ -3,6 +3,7 @@
 #include "engine/scene/Object.h"
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -12,16 +13,37 @@ class GameObject;
 class Transform;
 class Collision;
 class Collider;
+class Component;
 
 // Originals to clones, filled while a tree is instantiated.
 using CloneMap = std::unordered_map<const Object*, Object*>;
 
-// Declares the clone and type-name members every concrete component needs.
+// The per-frame hooks a component type overrides; the player loop keeps one list per hook.
+enum ComponentHook : unsigned {
+    kFixedUpdateHook = 1u << 0,
+    kUpdateHook = 1u << 1,
+    kLateUpdateHook = 1u << 2,
+    kAllHooks = kFixedUpdateHook | kUpdateHook | kLateUpdateHook,
+};
+// A member named through a type that does not override it keeps the type of the class that declared it:
+// still `void (Component::*)()` means "not overridden anywhere on the way down".
+template <typename FixedUpdate, typename Update, typename LateUpdate> constexpr unsigned HooksFromMembers() {
+    using Base = void (Component::*)();
+    return (std::is_same_v<FixedUpdate, Base> ? 0u : kFixedUpdateHook) |
+           (std::is_same_v<Update, Base> ? 0u : kUpdateHook) |
+           (std::is_same_v<LateUpdate, Base> ? 0u : kLateUpdateHook);
+}
+
+// Declares the clone, type-name and hook members every concrete component needs.
 // clang-format off
 #define CRUMPLE_COMPONENT(Type)                                                                              \
 public:                                                                                                    \
     std::unique_ptr<::crumple::Component> Clone() const override { return std::make_unique<Type>(*this); } \
-    const char* TypeName() const override { return #Type; }
+    const char* TypeName() const override { return #Type; }                                                \
+    unsigned Hooks() const override {                                                                      \
+        return ::crumple::HooksFromMembers<decltype(&Type::FixedUpdate), decltype(&Type::Update),          \
+                                           decltype(&Type::LateUpdate)>();                                 \
+    }
 // clang-format on
 
 class Component : public Object {
@@ -32,6 +54,9 @@ public:
 
     virtual std::unique_ptr<Component> Clone() const = 0;
     virtual const char* TypeName() const = 0;
+    // Which of FixedUpdate, Update and LateUpdate the type overrides (ComponentHook bits); read once, when
+    // the component joins its scene.
+    virtual unsigned Hooks() const { return kAllHooks; }
 
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;

@@ -132,7 +132,7 @@ void Engine::Step(float frameSeconds) {
         s.system->BeforeUpdate();
 
     RunPendingStarts();
-    ForEachLiveComponent(&Component::Update);
+    ForEachLiveComponent(kUpdateHook, &Component::Update);
     ResumeRoutines([](const RoutineWait& w, const Engine& e) {
         const bool laterFrame = e.time_.frameCount > w.frame;
         switch (w.kind) {
@@ -151,7 +151,7 @@ void Engine::Step(float frameSeconds) {
     for (auto& s : systems_)
         s.system->AfterUpdate();
     RunTimedCalls();
-    ForEachLiveComponent(&Component::LateUpdate);
+    ForEachLiveComponent(kLateUpdateHook, &Component::LateUpdate);
     for (auto& s : systems_)
         s.system->AfterLateUpdate();
     ResumeRoutines([](const RoutineWait& w, const Engine&) { return w.kind == WaitKind::EndOfFrame; });
@@ -175,7 +175,7 @@ void Engine::RunFixedStep() {
     for (auto& s : systems_)
         s.system->BeforeFixedStep();
     RunPendingStarts();
-    ForEachLiveComponent(&Component::FixedUpdate);
+    ForEachLiveComponent(kFixedUpdateHook, &Component::FixedUpdate);
     for (auto& s : systems_)
         s.system->FixedStep(time_.fixedDeltaTime);
     for (auto& s : systems_)
@@ -199,13 +199,13 @@ void Engine::RunPendingStarts() {
     }
 }
 
-void Engine::ForEachLiveComponent(void (Component::*hook)()) {
+void Engine::ForEachLiveComponent(ComponentHook which, void (Component::*hook)()) {
     // Both lengths are taken up front: components added during the pass (new ones, or ones just moved to
     // the kept scene, which already ran in the active scene) wait for the next pass.
     Scene* scenes[] = {active_.get(), persistent_.get()};
-    const size_t counts[] = {scenes[0]->componentList().size(), scenes[1]->componentList().size()};
+    const size_t counts[] = {scenes[0]->hookList(which).size(), scenes[1]->hookList(which).size()};
     for (int s = 0; s < 2; ++s) {
-        auto& list = scenes[s]->componentList();
+        auto& list = scenes[s]->hookList(which);
         for (size_t i = 0; i < counts[s] && i < list.size(); ++i) {
             Component* c = list[i];
             if (!c || !c->started_ || !c->enableNotified_ || c->pendingDestroy_) continue;

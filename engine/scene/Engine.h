@@ -105,7 +105,7 @@ private:
 
     void RunFixedStep();
     void RunPendingStarts();
-    void ForEachLiveComponent(void (Component::*hook)());
+    void ForEachLiveComponent(ComponentHook which, void (Component::*hook)());
     void ResumeRoutines(bool (*ready)(const RoutineWait&, const Engine&));
     bool ResumeOne(RoutineEntry& entry);
     void ResumeById(int id);

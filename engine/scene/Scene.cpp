@@ -59,12 +59,37 @@ GameObject* Scene::Find(const std::string& name) const {
 void Scene::Register(Component* component) {
     // Transforms have no hooks; leaving them out halves the lists the loop walks.
     if (component == component->gameObject()->transform()) return;
-    components_.push_back(component);
+    AddToLists(component);
 }
 
 void Scene::Unregister(Component* component) {
-    std::replace(components_.begin(), components_.end(), component, static_cast<Component*>(nullptr));
+    DropFromLists(component);
     std::replace(pendingStarts_.begin(), pendingStarts_.end(), component, static_cast<Component*>(nullptr));
+}
+
+void Scene::AddToLists(Component* component) {
+    components_.push_back(component);
+    const unsigned hooks = component->Hooks();
+    for (ComponentHook hook : {kFixedUpdateHook, kUpdateHook, kLateUpdateHook})
+        if (hooks & hook) hookList(hook).push_back(component);
+}
+
+// Nulls rather than erases: the loop may be walking these lists right now; CompactLists runs at the end
+// of the frame.
+void Scene::DropFromLists(Component* component) {
+    std::replace(components_.begin(), components_.end(), component, static_cast<Component*>(nullptr));
+    const unsigned hooks = component->Hooks();
+    for (ComponentHook hook : {kFixedUpdateHook, kUpdateHook, kLateUpdateHook}) {
+        if (!(hooks & hook)) continue;
+        auto& list = hookList(hook);
+        std::replace(list.begin(), list.end(), component, static_cast<Component*>(nullptr));
+    }
+}
+
+void Scene::CompactLists() {
+    std::erase(components_, nullptr);
+    for (auto& list : hookLists_)
+        std::erase(list, nullptr);
 }
 
 void Scene::Destroy(GameObject* object) {
@@ -106,7 +131,7 @@ void Scene::FlushDestroyed() {
         for (auto& ref : objects)
             if (GameObject* o = ref.get()) DestroyImmediate(o);
     }
-    std::erase(components_, nullptr);
+    CompactLists();
     std::erase(pendingStarts_, nullptr);
 }
 
@@ -181,6 +206,8 @@ void Scene::DestroyAll() {
     tearingDown_ = true;
     // Nothing of this scene gets hooks any more; empty lists also keep each Unregister cheap.
     components_.clear();
+    for (auto& list : hookLists_)
+        list.clear();
     pendingStarts_.clear();
     while (!objects_.empty()) {
         auto roots = rootObjects();
@@ -192,6 +219,8 @@ void Scene::DestroyAll() {
     }
     objects_.clear();
     components_.clear();
+    for (auto& list : hookLists_)
+        list.clear();
     pendingStarts_.clear();
     destroyQueue_.clear();
     destroyComponentQueue_.clear();
@@ -222,9 +251,9 @@ void Scene::MoveRootTo(GameObject* root, Scene& target) {
             if (raw == o->transform()) continue;
             bool pending =
                 std::find(pendingStarts_.begin(), pendingStarts_.end(), raw) != pendingStarts_.end();
-            std::replace(components_.begin(), components_.end(), raw, static_cast<Component*>(nullptr));
+            DropFromLists(raw);
             std::replace(pendingStarts_.begin(), pendingStarts_.end(), raw, static_cast<Component*>(nullptr));
-            target.components_.push_back(raw);
+            target.AddToLists(raw);
             if (pending) target.pendingStarts_.push_back(raw);
         }
     }

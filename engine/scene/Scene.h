@@ -42,7 +42,8 @@ public:
     template <typename T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
         for (auto& o : objects_) {
             if (o->pendingDestroy() || (!includeInactive && !o->activeInHierarchy())) continue;
-            for (T* t : o->GetComponents<T>()) out.push_back(t);
+            for (T* t : o->GetComponents<T>())
+                out.push_back(t);
         }
     }
     GameObject* FindWithTag(const std::string& tag) const;
@@ -57,8 +58,11 @@ public:
     void FlushDestroyed();
     void DestroyAll();
 
-    // Components in creation order for the player loop; entries may be null until compacted.
+    // Components in creation order; entries may be null until compacted.
     std::vector<Component*>& componentList() { return components_; }
+    // The same, kept per hook (one ComponentHook bit): only the components whose type overrides it, so the
+    // player loop walks nothing that has no work for that hook.
+    std::vector<Component*>& hookList(ComponentHook hook) { return hookLists_[HookSlot(hook)]; }
     std::vector<Component*>& pendingStarts() { return pendingStarts_; }
 
     // Moves a root object and its descendants into another scene (objects kept across loads).
@@ -72,6 +76,12 @@ private:
     void Unregister(Component* component);
     void DestroyTree(GameObject* object);
     void EraseObject(GameObject* object);
+    static int HookSlot(ComponentHook hook) {
+        return hook == kFixedUpdateHook ? 0 : hook == kUpdateHook ? 1 : 2;
+    }
+    void AddToLists(Component* component);
+    void DropFromLists(Component* component);
+    void CompactLists();
 
     std::string name_;
     std::string path_;
@@ -79,6 +89,7 @@ private:
     bool live_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
+    std::vector<Component*> hookLists_[3]; // fixed update, update, late update
     std::vector<Component*> pendingStarts_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;

@@ -4,6 +4,7 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace crumple::test {
@@ -156,6 +157,99 @@ TEST(PlayerLoop, CallbackOrderThroughALevel) {
     engine.Step(0.02f);
     EXPECT_NEAR(Time::timeSinceLevelLoad(), 0.02f, 1e-6f);
     EXPECT_TRUE(calls->empty());
+}
+
+// Components that override some hooks, none, or inherit an override.
+class UpdateOnly : public Behaviour {
+    CRUMPLE_COMPONENT(UpdateOnly)
+public:
+    void Update() override {}
+};
+class InheritsUpdate final : public UpdateOnly {
+    CRUMPLE_COMPONENT(InheritsUpdate)
+};
+class NoHooks final : public Behaviour {
+    CRUMPLE_COMPONENT(NoHooks)
+};
+
+TEST(PlayerLoop, EachHookListHoldsOnlyWhatOverridesIt) {
+    EXPECT_EQ(Recorder().Hooks(), unsigned(kAllHooks));
+    EXPECT_EQ(UpdateOnly().Hooks(), unsigned(kUpdateHook));
+    EXPECT_EQ(InheritsUpdate().Hooks(), unsigned(kUpdateHook)) << "an override up the chain counts";
+    EXPECT_EQ(NoHooks().Hooks(), 0u);
+
+    Engine engine;
+    Scene& scene = engine.activeScene();
+    for (int i = 0; i < 50; ++i)
+        scene.CreateGameObject("Inert")->AddComponent<NoHooks>();
+    scene.CreateGameObject("U")->AddComponent<InheritsUpdate>();
+    scene.CreateGameObject("R")->AddComponent<Recorder>();
+    EXPECT_EQ(scene.hookList(kFixedUpdateHook).size(), 1u);
+    EXPECT_EQ(scene.hookList(kUpdateHook).size(), 2u);
+    EXPECT_EQ(scene.hookList(kLateUpdateHook).size(), 1u);
+}
+
+// B's hooks in the frame where A (updated first) acts on it, and in the frame after; then how many
+// components the update list holds once the frame has been compacted (disabled ones wait in it, skipped).
+TEST(PlayerLoop, HookListsFollowEnableDisableDestroyAndAddDuringAFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(Recorder& b)> act; // run inside A's Update
+        CallList thisFrame;
+        CallList nextFrame;
+        size_t updateListSize;
+    };
+    const CallList all{"B.FixedUpdate", "B.Update", "B.LateUpdate"};
+    const Case cases[] = {
+        {"disabled", [](Recorder& b) { b.SetEnabled(false); }, {"B.FixedUpdate", "B.OnDisable"}, {}, 2},
+        {"object deactivated",
+         [](Recorder& b) { b.gameObject()->SetActive(false); },
+         {"B.FixedUpdate", "B.OnDisable"},
+         {},
+         2},
+        {"disabled and enabled again",
+         [](Recorder& b) { b.SetEnabled(false), b.SetEnabled(true); },
+         {"B.FixedUpdate", "B.OnDisable", "B.OnEnable", "B.Update", "B.LateUpdate"},
+         all,
+         2},
+        {"destroyed",
+         [](Recorder& b) { Destroy(&b); },
+         {"B.FixedUpdate", "B.OnDisable", "B.OnDestroy"},
+         {},
+         1},
+        {"destroyed with its object",
+         [](Recorder& b) { Destroy(b.gameObject()); },
+         {"B.FixedUpdate", "B.OnDisable", "B.OnDestroy"},
+         {},
+         1},
+        {"another added: no hooks before its Start",
+         [](Recorder& b) {
+             Engine::Current().activeScene().CreateGameObject("C")->AddComponent<Recorder>()->calls = b.calls;
+         },
+         all,
+         {"C.Start", "B.FixedUpdate", "C.FixedUpdate", "B.Update", "C.Update", "B.LateUpdate",
+          "C.LateUpdate"},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        auto calls = std::make_shared<CallList>();
+        Recorder* a = engine.activeScene().CreateGameObject("A")->AddComponent<Recorder>();
+        Recorder* b = engine.activeScene().CreateGameObject("B")->AddComponent<Recorder>();
+        b->calls = calls;
+        engine.Step(0.02f);
+        Take(calls);
+        bool once = true;
+        a->onUpdate = [&](Recorder&) {
+            if (std::exchange(once, false)) c.act(*b);
+        };
+        engine.Step(0.02f);
+        EXPECT_EQ(Take(calls), c.thisFrame);
+        engine.Step(0.02f);
+        EXPECT_EQ(Take(calls), c.nextFrame);
+        EXPECT_EQ(engine.activeScene().hookList(kUpdateHook).size(), c.updateListSize);
+    }
 }
 
 struct PauseListener : EngineSystem {
