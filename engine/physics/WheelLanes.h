@@ -10,6 +10,10 @@
 
 namespace crumple {
 
+// m/s: a car slower than this for a while rests on its tyres' static grip, and a braked wheel slower than
+// this grips statically.
+inline constexpr float kWheelRestSpeed = 0.2f;
+
 // Four friction curves side by side, with their divisions done once per step.
 struct CurveLanes {
     typedef lanes::F4 F4;

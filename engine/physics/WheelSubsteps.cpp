@@ -6,7 +6,6 @@ namespace {
 
 using namespace lanes;
 
-constexpr float kRestSpeed = 0.2f;           // m/s: a braked wheel slower than this grips statically
 constexpr float kSlipSpeedWithTorque = 0.1f; // m/s: keeps the slip ratio's divisor off zero
 
 std::atomic<WheelSubsteps::VectorPath> gVectorPath{WheelSubsteps::VectorPath::Auto};
@@ -185,7 +184,7 @@ template <bool Sticky>
         if (L.anyBraked) {
             // A wheel held still by its brake grips statically at crawling speed: no creep.
             F4 hold = Min(avf * L.mOverHF, L.maxF * susp);
-            I4 held = L.braked & (om == zero) & (avf < Splat(kRestSpeed)) & (hold * L.r <= L.brake);
+            I4 held = L.braked & (om == zero) & (avf < Splat(kWheelRestSpeed)) & (hold * L.r <= L.brake);
             forceX = Select(held, -SignOf(vf) * hold, forceX);
             sF = Select(held, zero, sF);
         }

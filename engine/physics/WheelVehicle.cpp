@@ -12,8 +12,7 @@
 namespace crumple {
 namespace {
 
-constexpr float kRestSpeed = 0.2f;        // m/s: below this for kRestTime the tyres hold the contact
-constexpr float kRestTime = 1.0f;         // s
+constexpr float kRestTime = 1.0f;         // s below kWheelRestSpeed before the tyres hold the contact
 constexpr float kThrottleEpsilon = 1e-3f; // N·m: smaller motor torques count as no throttle
 constexpr float kMinSlipSpeedFree = 4.0f; // m/s: the least slip-ratio divisor on a wheel without torque
 constexpr float kRpmToRadPerSecond = 2.0f * Mathf::PI / 60.0f;
@@ -217,7 +216,7 @@ bool WheelVehicle::UpdateRest(float dt) {
         released = released || (s.hadBrake && !braked);
         s.hadBrake = braked;
     }
-    if (throttle || released || b.getLinearVelocity().length() >= kRestSpeed) {
+    if (throttle || released || b.getLinearVelocity().length() >= kWheelRestSpeed) {
         restTimer_ = 0.0f;
         sticky_ = false;
     } else {

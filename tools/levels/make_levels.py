@@ -541,15 +541,27 @@ def track_trigger(size, center):
     return {"type": "BoxCollider", "fields": {"isTrigger": True, "size": list(size), "center": list(center)}}
 
 
-def sedan(name, pos, heading, components=None, cid=None, tag_parts=False):
-    o = {"template": "@templates/vehicles/sedan.json", "name": name,
+# The sedan's painted parts: a rival's livery repaints them all.
+PAINTED_PARTS = ["Body", "Hood", "Trunk", "DoorFrontLeft", "DoorFrontRight", "DoorRearLeft", "DoorRearRight"]
+# One colour per rival on the grid, none of them the player's red.
+RIVAL_PAINTS = ["blue", "yellow", "green", "white", "orange", "black"]
+
+
+def sedan(name, pos, heading, components=None, cid=None, tag_parts=False, paint=None, vehicle="sedan"):
+    o = {"template": "@templates/vehicles/%s.json" % vehicle, "name": name,
          "transform": {"position": rounded(pos), "rotation": [0, round(heading, 2), 0]}}
     if cid:
         o["id"] = cid
     if components:
         o["components"] = components
+    overrides = []
     if tag_parts:
-        o["overrides"] = [{"path": "Collision", "tag": "Player"}]
+        overrides.append({"path": "Collision", "tag": "Player"})
+    if paint:
+        overrides += [{"path": part, "component": "MeshRenderer",
+                       "fields": {"materials": ["@materials/car_paint_%s.json" % paint]}} for part in PAINTED_PARTS]
+    if overrides:
+        o["overrides"] = overrides
     return o
 
 
@@ -655,7 +667,8 @@ def build(level):
         for k, cfg in enumerate(rivals):
             p, h = slots[k]
             grid["children"].append(sedan("Rival %d" % (k + 1), p, h, [{"type": "RaceAIControl", "fields": {
-                "AIPath": "#route", "AIConfigAsset": "@AIConfigs/%s.json" % cfg}}]))
+                "AIPath": "#route", "AIConfigAsset": "@AIConfigs/%s.json" % cfg}}],
+                paint=RIVAL_PAINTS[k % len(RIVAL_PAINTS)]))
         spos, sh = slots[-1]
         objects.append(grid)
     objects.append(sedan("Sedan", spos, sh, cid="player", tag_parts=True))
@@ -667,7 +680,7 @@ def build(level):
             f, r = track.frame(h)
             p = (p[0] + f[0] * (start_s + back), p[1], p[2] + f[1] * (start_s + back))
         objects.append(sedan("Police %d" % (k + 1), p, h, [{"type": "PursuitAIControl", "fields": {
-            "TargetRB": "#player", "AIConfigAsset": "@AIConfigs/%s.json" % police_config}}]))
+            "TargetRB": "#player", "AIConfigAsset": "@AIConfigs/%s.json" % police_config}}], vehicle="police"))
     objects += props(level, road, rng)
     objects += ramps(level, road)
     objects += hazards(level, road)
