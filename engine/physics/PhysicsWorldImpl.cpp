@@ -94,8 +94,30 @@ int InstanceIdOf(const Collider* c) {
     return c ? c->GetInstanceID() : 0;
 }
 
+namespace {
+// Marks (in Bullet's spare user index) a static collider whose broadphase box is its current one.
+constexpr int kStaticBoxKnown = 0x5b0c;
+} // namespace
+
+void StaticsStillWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+        const bool staticCollider =
+            o->getInternalType() == btCollisionObject::CO_COLLISION_OBJECT && o->isStaticObject();
+        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (staticCollider && proxy && o->getUserIndex3() == kStaticBoxKnown) {
+            const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+            m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
+            continue;
+        }
+        updateSingleAabb(o);
+        if (staticCollider) o->setUserIndex3(kStaticBoxKnown);
+    }
+}
+
 PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o) : owner(o) {
-    world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+    world = std::make_unique<StaticsStillWorld>(&dispatcher, &broadphase, &solver, &config);
     filter = std::make_unique<PairFilter>(o);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     world->setForceUpdateAllAabbs(false);

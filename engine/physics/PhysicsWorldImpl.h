@@ -126,6 +126,17 @@ struct RawRayHit {
     Rigidbody* body = nullptr;
 };
 
+// Bullet works out the box of every active object from its shape each step, static colliders included.
+// Ours move only when their transform does, and SyncStandaloneIn updates the box then; so after its first
+// step a static collider hands the broadphase the box it already holds. The broadphase still sees the
+// same calls in the same order (its tree, pair order and so every result stay as they were); only the
+// shape work is gone.
+class StaticsStillWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+};
+
 struct PhysicsWorldImpl {
     explicit PhysicsWorldImpl(PhysicsWorld& owner);
     ~PhysicsWorldImpl();

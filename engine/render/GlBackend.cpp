@@ -631,6 +631,8 @@ void GlBackend::SetMaterial(const Draw& d) {
     glUniform4f(lit_.Uniform("uColor"), color.r, color.g, color.b, color.a);
     SetColor3(lit_.Uniform("uEmission"), emission);
     glUniform1f(lit_.Uniform("uSmooth"), Mathf::Clamp01(m.smoothness));
+    const bool hazeCapped = std::isfinite(m.hazeDistance) && m.hazeDistance > 0.0f;
+    glUniform1f(lit_.Uniform("uHazeDistance"), hazeCapped ? m.hazeDistance : 0.0f);
     glUniform1i(lit_.Uniform("uUnlit"), m.unlit ? 1 : 0);
     glUniform1i(lit_.Uniform("uReceiveShadow"), d.renderer->receiveShadows ? 1 : 0);
     glUniform1i(lit_.Uniform("uHasTex"), m.mainTexture ? 1 : 0);

@@ -76,6 +76,7 @@ uniform int uHasTex;
 uniform vec2 uTexScale;
 uniform float uSmooth;
 uniform int uUnlit;
+uniform float uHazeDistance; // > 0: the haze counts no farther than this (m)
 uniform int uReceiveShadow;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
@@ -136,6 +137,7 @@ void main() {
     vec3 toCam = uCamPos - vWorld;
     float dist = length(toCam);
     vec3 v = toCam / max(dist, 1e-4);
+    if (uHazeDistance > 0.0) dist = min(dist, uHazeDistance);
     if (uUnlit == 1) {
         fragColor = vec4(ToScreen(Haze(albedo + uEmission, -v, dist)), base.a);
         return;

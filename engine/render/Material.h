@@ -35,7 +35,9 @@ public:
     bool twoSided = false;
     bool unlit = false;      // sky domes, lamp glows
     float smoothness = 0.3f; // "_Smoothness", specular sharpness 0..1
-    int renderQueue = 0;     // ordering among transparent objects (higher drawn later)
+    // Metres of air the haze counts at most (0: all of it): a backdrop far off keeps its shape in the fog.
+    float hazeDistance = 0.0f;
+    int renderQueue = 0; // ordering among transparent objects (higher drawn later)
 
     bool HasProperty(std::string_view propertyName) const;
     void SetColor(std::string_view propertyName, Color value);
@@ -57,6 +59,7 @@ public:
         f.Add("twoSided", &Material::twoSided);
         f.Add("unlit", &Material::unlit);
         f.Add("smoothness", &Material::smoothness);
+        f.Add("hazeDistance", &Material::hazeDistance);
         f.Add("renderQueue", &Material::renderQueue);
     }
 

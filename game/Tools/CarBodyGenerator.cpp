@@ -51,11 +51,20 @@ public:
     float Roof(float u) const {
         float b = Belt(u);
         float r = s_.roofHeight;
-        if (u > 0.52f || u < -0.74f) return b;
+        const float roofRear = RoofRear(), glassRear = RearGlassBase();
+        if (u > 0.52f || u < glassRear) return b;
         if (u > 0.16f) return Mathf::LerpUnclamped(r, b, std::pow((u - 0.16f) / 0.36f, 1.3f));
-        if (u < -0.42f) return Mathf::LerpUnclamped(r, b, std::pow((-0.42f - u) / 0.32f, 1.2f));
+        if (u < roofRear)
+            return Mathf::LerpUnclamped(r, b, std::pow((roofRear - u) / (roofRear - glassRear), 1.2f));
         return r - 0.02f * std::fabs(u + 0.13f);
     }
+    bool HasBed() const { return s_.bedDepth > 0.0f; }
+    // Where the roof starts falling towards the rear window, and where the rear window meets the belt; a
+    // pickup's cab ends just behind the front doors with an upright window.
+    float RoofRear() const { return HasBed() ? -0.12f : -0.42f; }
+    float RearGlassBase() const { return HasBed() ? -0.18f : -0.74f; }
+    bool InBed(float u) const { return HasBed() && u < RearGlassBase() && u > -0.94f; }
+
     float HalfWidth(float u) const {
         float e = std::max(0.0f, (std::fabs(u) - 0.8f) / 0.2f);
         return s_.width * 0.5f * (1.0f - 0.14f * e * e);
@@ -88,6 +97,13 @@ public:
             {Mathf::LerpUnclamped(hw - 0.06f, cw - 0.1f, cab), roof + crown * 0.5f},
             {0.0f, roof + crown},
         };
+        if (InBed(u)) {
+            // The bed: the side rail's inner face drops to a flat floor.
+            const float floor = std::max(bot + 0.08f, belt - s_.bedDepth);
+            key[5] = {hw - 0.1f, belt};
+            key[6] = {hw - 0.12f, floor};
+            key[7] = {0.0f, floor};
+        }
         // Subdivision per stretch: long stretches get `profileDetail` pieces, the rounded corners one.
         const int detail = std::max(1, s_.profileDetail);
         const int pieces[7] = {detail, 1, detail, 1, detail, 1, detail};
@@ -131,8 +147,11 @@ Vector3 Point3(const CarProfile::Section& s, int k, float z) {
 bool IsGlass(const CarProfile& profile, const CarProfile::Section& s, int stretch, float z) {
     if (s.cabin < 0.6f) return false;
     float u = profile.U(z);
-    if (stretch == 4) return u < 0.5f && u > -0.72f;
-    if (stretch == 6 || stretch == 5) return (u > 0.18f && u < 0.5f) || (u < -0.44f && u > -0.72f);
+    const float rearTop = profile.RoofRear() - 0.02f, rearBottom = profile.RearGlassBase() + 0.02f;
+    // A pickup's cab has side windows in its front doors only.
+    const float sideRear = profile.HasBed() ? 0.04f : rearBottom;
+    if (stretch == 4) return u < 0.5f && u > sideRear;
+    if (stretch == 6 || stretch == 5) return (u > 0.18f && u < 0.5f) || (u < rearTop && u > rearBottom);
     return false;
 }
 
@@ -181,6 +200,18 @@ MeshPtr CarPartFromJson(const nlohmann::json& j, std::string& error) {
     if (!JsonValues::Count(j, "profileDetail", s.profileDetail, 1, 16, s.profileDetail, error))
         return nullptr;
     if (!JsonValues::Number(j, "endDensity", s.endDensity, 0.0f, 1.0f, s.endDensity, error)) return nullptr;
+    // The shape's heights, bounded to what still makes a car: a roof above the belt, wheels under the body.
+    if (!JsonValues::Number(j, "roofHeight", s.roofHeight, 0.8f, 3.0f, s.roofHeight, error)) return nullptr;
+    if (!JsonValues::Number(j, "beltHeight", s.beltHeight, 0.5f, s.roofHeight - 0.15f, s.beltHeight, error))
+        return nullptr;
+    if (!JsonValues::Number(j, "groundClearance", s.groundClearance, 0.1f, s.beltHeight - 0.2f,
+                            s.groundClearance, error))
+        return nullptr;
+    if (!JsonValues::Number(j, "wheelRadius", s.wheelRadius, 0.2f, 0.8f, s.wheelRadius, error))
+        return nullptr;
+    if (!JsonValues::Number(j, "wheelBase", s.wheelBase, 1.0f, s.length * 0.9f, s.wheelBase, error))
+        return nullptr;
+    if (!JsonValues::Number(j, "bedDepth", s.bedDepth, 0.0f, 1.0f, s.bedDepth, error)) return nullptr;
     if (j.contains("separateGlass")) {
         if (!j["separateGlass"].is_boolean()) {
             error = "/separateGlass must be true or false";
@@ -473,7 +504,7 @@ std::vector<std::string> CarBodyGenerator::PartNames(const CarBodySettings& s) {
     if (s.separateGlass)
         for (const char* g : {"GlassFront", "GlassRear", "GlassDoorFrontLeft", "GlassDoorFrontRight",
                               "GlassDoorRearLeft", "GlassDoorRearRight"})
-            names.push_back(g);
+            if (!profile.HasBed() || std::string(g).rfind("GlassDoorRear", 0) != 0) names.push_back(g);
     names.push_back("Collision");
     return names;
 }

@@ -22,6 +22,9 @@ struct CarBodySettings {
     // Windows as their own meshes (breakable panes, door windows travelling with their doors) instead of the
     // body's second sub-mesh.
     bool separateGlass = false;
+    // A pickup: the roof ends behind the front doors and the rear half is an open bed this deep (m) below
+    // the belt line; 0 is a closed saloon.
+    float bedDepth = 0.0f;
 };
 
 // A panel mesh in its own frame: its origin is the hinge (or the centre when it has none), placed at
@@ -43,10 +46,10 @@ struct CarGlass {
 };
 
 struct CarBodyMeshes {
-    MeshPtr body;                        // sub-mesh 0 paint, sub-mesh 1 glass (unless separateGlass)
-    std::vector<CarPanel> panels;        // "Hood", "Trunk", "DoorFrontLeft", … "BumperFront", "BumperRear"
-    std::vector<CarGlass> glass;         // with separateGlass: "GlassFront", "GlassRear", "GlassDoorFrontLeft" …
-    MeshPtr collision;                   // a coarse closed hull of the body with shared corners, for colliders
+    MeshPtr body;                 // sub-mesh 0 paint, sub-mesh 1 glass (unless separateGlass)
+    std::vector<CarPanel> panels; // "Hood", "Trunk", "DoorFrontLeft", … "BumperFront", "BumperRear"
+    std::vector<CarGlass> glass;  // with separateGlass: "GlassFront", "GlassRear", "GlassDoorFrontLeft" …
+    MeshPtr collision;            // a coarse closed hull of the body with shared corners, for colliders
     std::vector<Vector3> wheelPositions; // front-left, front-right, rear-left, rear-right (wheel centres)
 };
 

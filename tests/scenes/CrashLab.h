@@ -61,8 +61,9 @@ class CrashLab {
 public:
     static constexpr float kFrame = 0.02f;
 
-    // With a render back-end the lab is also drawn (screenshots); without, it runs headless.
-    explicit CrashLab(std::unique_ptr<RenderBackend> render = nullptr)
+    // With a render back-end the lab is also drawn (screenshots); without, it runs headless. With a vehicle
+    // template ("templates/vehicles/coupe.json") that vehicle takes the sedan's place at the origin.
+    explicit CrashLab(std::unique_ptr<RenderBackend> render = nullptr, const char* vehicleTemplate = nullptr)
         : assets_(CRUMPLE_SOURCE_DIR "/assets") {
         // Loose panels pick their hinge at random: every lab starts from the same draw.
         Random::InitState(Random::kDefaultSeed);
@@ -73,13 +74,14 @@ public:
         engine_.Step(kFrame);
         GameController* game = GameController::Instance();
         car = game ? game->PlayerCar1.get() : nullptr;
+        if (car && vehicleTemplate) car = SwapIn(vehicleTemplate);
         if (!car || !car->RB()) {
             ADD_FAILURE() << "the crash lab has no player car";
             car = nullptr;
             return;
         }
         for (CarController* other : FindObjectsOfType<CarController>())
-            if (other != car) parked = other;
+            if (other != car && other->gameObject()->name == "ParkedSedan") parked = other;
         damage = car->GetComponent<VehicleDamageController>();
         control = car->gameObject()->AddComponent<CrashControl>();
         car->SetCarControl(control);
@@ -89,6 +91,23 @@ public:
     }
 
     bool ok() const { return car != nullptr && damage != nullptr; }
+
+    // The template's vehicle at the player sedan's pose; the sedan is taken out of the lab.
+    CarController* SwapIn(const char* vehicleTemplate) {
+        GameObject* prefab = assets_.LoadTemplate(vehicleTemplate);
+        EXPECT_NE(prefab, nullptr) << vehicleTemplate;
+        if (!prefab) return nullptr;
+        GameObject* created = Instantiate(*prefab);
+        auto* swapped = created ? created->GetComponent<CarController>() : nullptr;
+        if (!swapped) return nullptr;
+        Transform* sedan = GameController::Instance()->PlayerCar1->transform();
+        created->transform()->SetPositionAndRotation(sedan->position(), sedan->rotation());
+        // Out of the way too: the player's camera still follows it, and fades what stands in between.
+        sedan->SetPosition({150.0f, 0.0f, -150.0f});
+        sedan->gameObject()->SetActive(false);
+        engine_.Step(kFrame);
+        return swapped;
+    }
     Rigidbody* body() const { return car->RB(); }
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i)

@@ -7,15 +7,19 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
 #include "game/Tools/Autopilot.h"
 #include "game/Tools/DirectCarControl.h"
 #include "game/Tools/ScriptedDriveSetup.h"
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace crumple::test {
 
@@ -97,6 +101,68 @@ public:
         control->values.Acceleration = 1.0f;
         Run(seconds, [&] { return car->CurrentSpeed() >= speed; });
         return car->CurrentSpeed() >= speed;
+    }
+
+    // Moves the player into the parked car `name` (as N does) and drives that one from now on.
+    bool Drive(const std::string& name) {
+        GameController* game = GameController::Instance();
+        if (!game) return false;
+        Step(); // the controller binds the player's first car when it starts
+        for (size_t i = 0; i < game->AllCars.size() && game->PlayerCar1->gameObject()->name != name; ++i)
+            game->SetNextCar();
+        if (!game->PlayerCar1 || game->PlayerCar1->gameObject()->name != name) return false;
+        // The car left behind is parked off the start, out of the scenarios' way.
+        if (car && car != game->PlayerCar1.get()) {
+            car->RB()->SetPosition({40.0f, 0.5f, 10.0f});
+            car->RB()->SetVelocity(Vector3::zero());
+        }
+        car = game->PlayerCar1.get();
+        control = car->gameObject()->AddComponent<ScenarioControl>();
+        car->SetCarControl(control);
+        return true;
+    }
+
+    // Follows the skidpad circle (counter-clockwise seen from above) with a pure-pursuit steering loop while
+    // the target speed rises slowly; returns the highest lateral acceleration (m/s²) held for a second on
+    // the line, and whether the car slid off it in the end.
+    float SkidpadLateral(bool& slid) {
+        const Vector3 c = ProvingGroundLayout::SkidpadCentre;
+        const float r = ProvingGroundLayout::SkidpadRadius;
+        // Start on the circle's east point heading north (+Z): the centre is on the car's left.
+        Place({c.x + r, 0.5f, c.z}, 0.0f);
+        float targetSpeed = 14.0f;
+        std::deque<float> window;
+        float best = 0.0f, elapsed = 0.0f;
+        slid = false;
+        Run(
+            70.0f, [&] { return slid; },
+            [&] {
+                Vector3 p = position();
+                Vector3 radial = Vector3(p.x - c.x, 0.0f, p.z - c.z);
+                float radius = radial.magnitude();
+                // Aim at a point 12 m ahead along the circle.
+                float angle = std::atan2(radial.z, radial.x) + 12.0f / r;
+                Vector3 aim = c + Vector3(std::cos(angle) * r, 0.0f, std::sin(angle) * r);
+                Vector3 local = car->transform()->InverseTransformPoint(aim);
+                float bearing = std::atan2(local.x, local.z) * Mathf::Rad2Deg;
+                control->values.Horizontal = Mathf::Clamp(bearing / 12.0f, -1.0f, 1.0f);
+                float v = car->CurrentSpeed();
+                control->values.Acceleration = Mathf::Clamp(0.3f * (targetSpeed - v) + 0.15f, 0.0f, 1.0f);
+                targetSpeed += 0.2f * kFrame;
+                elapsed += kFrame;
+                float lateral = v * v / std::max(radius, 1.0f);
+                bool onLine = std::fabs(radius - r) < 2.5f && std::fabs(car->VelocityAngle()) < 12.0f;
+                if (elapsed > 5.0f && !onLine) slid = true;
+                window.push_back(onLine ? lateral : 0.0f);
+                if (window.size() > 50) window.pop_front();
+                if (window.size() == 50) {
+                    float mean = 0.0f;
+                    for (float a : window)
+                        mean += a;
+                    best = std::max(best, mean / 50.0f);
+                }
+            });
+        return best;
     }
 
     CarController* car = nullptr;

@@ -101,49 +101,14 @@ TEST(SedanProvingGround, TopSpeedOnTheStraightIsThatOfASedan) {
     EXPECT_LE(top * 3.6f, 240.0f);
 }
 
-// Follows the skidpad circle (counter-clockwise seen from above) with a pure-pursuit steering loop while
-// the target speed rises slowly; returns the highest lateral acceleration held for a second on the line.
+// The steady circle on the skidpad with the target speed rising until the car slides.
 TEST(SedanProvingGround, SteadyCircleOnTheSkidpadHoldsAbout0Point9G) {
     ProvingGround pg;
     ASSERT_TRUE(pg.ok());
-    const Vector3 c = L::SkidpadCentre;
     const float r = L::SkidpadRadius;
-    // Start on the circle's east point heading north (+Z): the centre is on the car's left.
-    pg.Place({c.x + r, 0.5f, c.z}, 0.0f);
-    float targetSpeed = 14.0f;
-    std::deque<float> window;
-    float best = 0.0f, elapsed = 0.0f;
     bool slid = false;
-    pg.Run(
-        70.0f, [&] { return slid; },
-        [&] {
-            Vector3 p = pg.position();
-            Vector3 radial = Vector3(p.x - c.x, 0.0f, p.z - c.z);
-            float radius = radial.magnitude();
-            // Aim at a point 12 m ahead along the circle.
-            float angle = std::atan2(radial.z, radial.x) + 12.0f / r;
-            Vector3 aim = c + Vector3(std::cos(angle) * r, 0.0f, std::sin(angle) * r);
-            Vector3 local = pg.car->transform()->InverseTransformPoint(aim);
-            float bearing = std::atan2(local.x, local.z) * Mathf::Rad2Deg;
-            pg.control->values.Horizontal = Mathf::Clamp(bearing / 12.0f, -1.0f, 1.0f);
-            float v = pg.car->CurrentSpeed();
-            pg.control->values.Acceleration = Mathf::Clamp(0.3f * (targetSpeed - v) + 0.15f, 0.0f, 1.0f);
-            targetSpeed += 0.2f * ProvingGround::kFrame;
-            elapsed += ProvingGround::kFrame;
-            float lateral = v * v / std::max(radius, 1.0f);
-            bool onLine = std::fabs(radius - r) < 2.5f && std::fabs(pg.car->VelocityAngle()) < 12.0f;
-            if (elapsed > 5.0f && !onLine) slid = true;
-            window.push_back(onLine ? lateral : 0.0f);
-            if (window.size() > 50) window.pop_front();
-            if (window.size() == 50) {
-                float mean = 0.0f;
-                for (float a : window)
-                    mean += a;
-                best = std::max(best, mean / 50.0f);
-            }
-        });
-    std::printf("[ measured ] skidpad r=%.0f m: %.2f g before sliding (target %.1f m/s)\n", r, best / kG,
-                targetSpeed);
+    const float best = pg.SkidpadLateral(slid);
+    std::printf("[ measured ] skidpad r=%.0f m: %.2f g before sliding\n", r, best / kG);
     EXPECT_TRUE(slid) << "the target speed rose beyond the grip";
     EXPECT_GE(best / kG, 0.8f);
     EXPECT_LE(best / kG, 1.1f);

@@ -1,6 +1,7 @@
 // Makes the game's sound clips from a seed: engine loops at three rev bands, tyre roll and skid per
 // surface, suspension knocks, impacts and scrapes, glass, turbo, blow-off, boost, back-fire, wind and the
-// engine's start and stop, and the race countdown's tones. `crumple-clipgen --out assets/clips` writes them as 16-bit mono FLAC;
+// engine's start and stop, and the race countdown's tones. `crumple-clipgen --out assets/clips` writes them
+// as 16-bit mono FLAC;
 // `--check assets/clips` regenerates them in memory and fails when a file differs from its recipe.
 #include "tools/clipgen/Synth.h"
 #include <cstdio>
@@ -350,6 +351,22 @@ Signal Beep(float hz, float seconds) {
     return out;
 }
 
+// A police siren's wail: a horn-like tone rising and falling over `cycle` seconds, two cycles a loop. The
+// phase is the closed-form integral of the swept pitch, so the loop joins without a click.
+Signal Siren(Noise&) {
+    const float seconds = 4.0f, cycle = 2.0f, centreHz = 950.0f, swingHz = 330.0f;
+    Signal out(Frames(seconds), 0.0f);
+    for (int i = 0; i < static_cast<int>(out.size()); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double cycles = centreHz * t - swingHz * cycle / (2.0 * kPi) * std::cos(2.0 * kPi * t / cycle);
+        float p = static_cast<float>(2.0 * kPi * (cycles - std::floor(cycles)));
+        out[i] =
+            std::sin(p) + 0.45f * std::sin(2.0f * p) + 0.25f * std::sin(3.0f * p) + 0.1f * std::sin(5.0f * p);
+    }
+    Scale(out, kLoopPeak);
+    return out;
+}
+
 struct Recipe {
     const char* name;
     std::function<Signal(Noise&)> make;
@@ -391,6 +408,7 @@ std::vector<Recipe> Recipes() {
         // A race's countdown: three low tones, a higher and longer one on "go".
         {"countdown_beep", [](Noise&) { return Beep(660.0f, 0.25f); }},
         {"countdown_go", [](Noise&) { return Beep(1320.0f, 0.6f); }},
+        {"siren", Siren},
     };
 }
 

@@ -71,7 +71,8 @@ LIGHTING = {
 # "night". speed: the route's top limit (m/s). budget: game seconds the autopilot test allows. laps: a
 # circuit race's laps (1 by default).
 # props: (kind, at metres along the road, lateral offset m, count). ramps: (at, height, length, gap metres of
-# water/lava after the lip, "water"|"lava"). movers: (at, speed m/s) blocks sliding across the road. hazards: (kind, at, lateral offset, width, length) beside the road.
+# water/lava after the lip, "water"|"lava"). backdrop: the far hills' lowest and highest crest (m), when
+# they must rise over a town. movers: (at, speed m/s) blocks sliding across the road. hazards: (kind, at, lateral offset, width, length) beside the road.
 
 LEVELS = [
     dict(name="Crash1", title="Crate Walls", seed=61, ground="grass", road="asphalt", light="noon", speed=22, budget=70,
@@ -114,7 +115,8 @@ LEVELS = [
          path=[("s", 120), ("a", 35, 90), ("s", 100), ("a", 35, -90), ("s", 100), ("a", 35, -90),
                ("s", 80), ("a", 35, 90), ("s", 140)],
          props=[("blocks", 0, 16, 14), ("lamps", 0, 8.5, 18)],
-         police=[(-28, -3.5, "PursuitAIConfig"), (-31, 3.5, "PursuitAIConfig"), (-37, 0, "PursuitAIConfig")], hazards=[("water", 640, -38, 40, 100)], timers=[]),
+         police=[(-28, -3.5, "PursuitAIConfig"), (-31, 3.5, "PursuitAIConfig"), (-37, 0, "PursuitAIConfig")], hazards=[("water", 640, -38, 40, 100)], timers=[],
+         backdrop=(150, 240)),
     dict(name="Race1", title="Airfield Drag", seed=81, ground="concrete", road="asphalt", light="morning", speed=34, budget=60,
          hint="Drag race! Three rivals side by side. First over the line wins.",
          idea="A morning drag race on an airfield strip: four cars abreast, 140 m to the line.",
@@ -539,15 +541,27 @@ def track_trigger(size, center):
     return {"type": "BoxCollider", "fields": {"isTrigger": True, "size": list(size), "center": list(center)}}
 
 
-def sedan(name, pos, heading, components=None, cid=None, tag_parts=False):
-    o = {"template": "@templates/vehicles/sedan.json", "name": name,
+# The sedan's painted parts: a rival's livery repaints them all.
+PAINTED_PARTS = ["Body", "Hood", "Trunk", "DoorFrontLeft", "DoorFrontRight", "DoorRearLeft", "DoorRearRight"]
+# One colour per rival on the grid, none of them the player's red.
+RIVAL_PAINTS = ["blue", "yellow", "green", "white", "orange", "black"]
+
+
+def sedan(name, pos, heading, components=None, cid=None, tag_parts=False, paint=None, vehicle="sedan"):
+    o = {"template": "@templates/vehicles/%s.json" % vehicle, "name": name,
          "transform": {"position": rounded(pos), "rotation": [0, round(heading, 2), 0]}}
     if cid:
         o["id"] = cid
     if components:
         o["components"] = components
+    overrides = []
     if tag_parts:
-        o["overrides"] = [{"path": "Collision", "tag": "Player"}]
+        overrides.append({"path": "Collision", "tag": "Player"})
+    if paint:
+        overrides += [{"path": part, "component": "MeshRenderer",
+                       "fields": {"materials": ["@materials/car_paint_%s.json" % paint]}} for part in PAINTED_PARTS]
+    if overrides:
+        o["overrides"] = overrides
     return o
 
 
@@ -653,7 +667,8 @@ def build(level):
         for k, cfg in enumerate(rivals):
             p, h = slots[k]
             grid["children"].append(sedan("Rival %d" % (k + 1), p, h, [{"type": "RaceAIControl", "fields": {
-                "AIPath": "#route", "AIConfigAsset": "@AIConfigs/%s.json" % cfg}}]))
+                "AIPath": "#route", "AIConfigAsset": "@AIConfigs/%s.json" % cfg}}],
+                paint=RIVAL_PAINTS[k % len(RIVAL_PAINTS)]))
         spos, sh = slots[-1]
         objects.append(grid)
     objects.append(sedan("Sedan", spos, sh, cid="player", tag_parts=True))
@@ -665,7 +680,7 @@ def build(level):
             f, r = track.frame(h)
             p = (p[0] + f[0] * (start_s + back), p[1], p[2] + f[1] * (start_s + back))
         objects.append(sedan("Police %d" % (k + 1), p, h, [{"type": "PursuitAIControl", "fields": {
-            "TargetRB": "#player", "AIConfigAsset": "@AIConfigs/%s.json" % police_config}}]))
+            "TargetRB": "#player", "AIConfigAsset": "@AIConfigs/%s.json" % police_config}}], vehicle="police"))
     objects += props(level, road, rng)
     objects += ramps(level, road)
     objects += hazards(level, road)
@@ -700,7 +715,11 @@ def build(level):
 EDGE_MARGIN = 70.0       # m of open ground round the road (and its ponds) before a car is put back on it
 EDGE_WALL_GAP = 4.0      # m past that line the barrier stands: what the put-back misses, it stops
 EDGE_WALL_HEIGHT = 1.2   # m
-BACKDROP_GAP = 220.0     # m from the barrier to the foot of the backdrop's hills
+BACKDROP_GAP = 220.0     # m from the barrier to the foot of the backdrop's hills in clear air ...
+BACKDROP_MIN_GAP = 60.0  # ... and at least, in haze or at night
+BACKDROP_SEEN = 1.1      # fog depth (distance x density) the hills stand at from the road: about 70 % hazed
+NIGHT_FOG = 0.004        # the night lighting template's fog density (per metre)
+DEFAULT_FOG = 0.002      # the renderer's own
 BACKDROP_STEP = 30.0     # m between the backdrop's peaks along its ring
 BACKDROP_DEPTH = 90.0    # m from the foot of a hill to its crest, outwards
 BACKDROP_HEIGHT = (35.0, 110.0)  # m, lowest and highest crest
@@ -709,6 +728,8 @@ BACKDROPS = {
     "grass": "lvl_backdrop_green", "dirt": "lvl_backdrop_green", "concrete": "lvl_backdrop_green",
     "desert": "lvl_backdrop_mesa", "sand": "lvl_backdrop_mesa", "gravel": "lvl_backdrop_rock",
 }
+NIGHT_BACKDROP = "lvl_backdrop_night"  # black against the night sky: a silhouette
+BACKDROP_HAZE = 260.0    # m of air the backdrop is hazed by at most, however far it is: it stays in view
 LINE_WIDTH = 0.2         # m: the edge lines and the centre dashes
 EDGE_LINE_IN = 0.4       # m inside the road's edge
 DASH = (3.0, 6.0)        # m of paint and of gap in the centre line
@@ -755,10 +776,18 @@ def edge(level, road):
     return out
 
 
+def backdrop_gap(level):
+    """Nearer in haze, so the hills show through it from the road and are not lost in the fog."""
+    light = level["light"]
+    fog = NIGHT_FOG if light == "night" else LIGHTING[light].get("sky", {}).get("fogDensity", DEFAULT_FOG)
+    seen = BACKDROP_SEEN / fog - EDGE_MARGIN - EDGE_WALL_GAP
+    return max(BACKDROP_MIN_GAP, min(BACKDROP_GAP, seen))
+
+
 def backdrop(level, road, rng):
     """A ring of low hills far off round the level: one mesh, one draw, no collider."""
     x0, z0, x1, z1 = level_box(level, road)
-    g = EDGE_WALL_GAP + BACKDROP_GAP
+    g = EDGE_WALL_GAP + backdrop_gap(level)
     x0, z0, x1, z1 = x0 - g, z0 - g, x1 + g, z1 + g
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
     # Points round the rectangle, each with its outward direction (from the centre, so corners round off).
@@ -769,7 +798,7 @@ def backdrop(level, road, rng):
             t = i / n
             ring.append((ax + (bx - ax) * t, az + (bz - az) * t))
     verts, tris = [], []
-    heights = [rng.uniform(*BACKDROP_HEIGHT) for _ in ring]
+    heights = [rng.uniform(*level.get("backdrop", BACKDROP_HEIGHT)) for _ in ring]
     # Smoothed once, so crests rise and fall as ridges instead of spikes.
     heights = [(heights[i - 1] + 2 * heights[i] + heights[(i + 1) % len(heights)]) / 4 for i in range(len(heights))]
     for (x, z), top in zip(ring, heights):
@@ -789,7 +818,8 @@ def backdrop(level, road, rng):
     write_mesh(mesh, {"vertices": verts, "triangles": tris})
     return [{"name": "Backdrop", "components": [
         {"type": "MeshFilter", "fields": {"mesh": mesh_ref(mesh)}},
-        {"type": "MeshRenderer", "fields": {"materials": [mat_ref(BACKDROPS[level["ground"]])],
+        {"type": "MeshRenderer", "fields": {"materials": [mat_ref(NIGHT_BACKDROP if level["light"] == "night" else
+                                                                   BACKDROPS[level["ground"]])],
                                             "castShadows": False}}]}]
 
 
@@ -980,9 +1010,10 @@ def shared_assets():
     write_material("lvl_board", {"color": [0.08, 0.08, 0.09], "smoothness": 0.3})
     write_material("lvl_chevron", {"color": [1.0, 0.78, 0.05], "emissionColor": [0.3, 0.22, 0.0], "smoothness": 0.4})
     write_material("lvl_finish_banner", {"color": [0.95, 0.95, 0.95], "emissionColor": [0.45, 0.45, 0.45]})
-    write_material("lvl_backdrop_green", {"color": [0.26, 0.36, 0.3], "smoothness": 0.0})
-    write_material("lvl_backdrop_mesa", {"color": [0.62, 0.42, 0.3], "smoothness": 0.0})
-    write_material("lvl_backdrop_rock", {"color": [0.4, 0.4, 0.43], "smoothness": 0.0})
+    write_material("lvl_backdrop_green", {"hazeDistance": BACKDROP_HAZE, "color": [0.26, 0.36, 0.3], "smoothness": 0.0})
+    write_material("lvl_backdrop_mesa", {"hazeDistance": BACKDROP_HAZE, "color": [0.62, 0.42, 0.3], "smoothness": 0.0})
+    write_material("lvl_backdrop_rock", {"hazeDistance": BACKDROP_HAZE, "color": [0.4, 0.4, 0.43], "smoothness": 0.0})
+    write_material("lvl_backdrop_night", {"hazeDistance": BACKDROP_HAZE, "color": [0.0, 0.0, 0.0], "smoothness": 0.0})
 
 
 def main():

@@ -332,12 +332,15 @@ size_t VehicleDamageController::DeformMesh(DamageMeshData& record, Vector3 point
     const float sqrRadius = radius * radius;
     const float noiseSize = static_cast<float>(NoiseSize);
     bool damaged = false;
-    for (Vector3& v : record.Verts) {
+    for (size_t i = 0; i < record.Verts.size(); ++i) {
+        Vector3& v = record.Verts[i];
         const float dx = v.x - local.x, dy = v.y - local.y, dz = v.z - local.z;
         const float sqrDistance = dx * dx + dy * dy + dz * dz;
         if (!(sqrDistance < sqrRadius)) continue;
         const float noise = UseNoise ? PerlinNoise::NoiseFast(noiseSize * v.x, noiseSize * v.y) + 0.5f : 1.0f;
+        const float before = record.DentSqr(i);
         v += move * (FalloffFromTable(sqrDistance / sqrRadius) * noise);
+        record.NoteMoved(i, before);
         damaged = true;
     }
     if (damaged) record.Damaged = true;
@@ -414,8 +417,7 @@ void VehicleDamageController::UploadMeshes() {
 float VehicleDamageController::MaxDentDistance() const {
     float largest = 0.0f;
     for (const DamageMeshData& record : _DamageableMeshes)
-        for (size_t i = 0; i < record.Verts.size(); ++i)
-            largest = std::max(largest, (record.Verts[i] - record.InitialVerts[i]).sqrMagnitude());
+        largest = std::max(largest, record.DentSqrMax());
     return std::sqrt(largest);
 }
 
@@ -435,6 +437,7 @@ void VehicleDamageController::RestoreMeshesAtOnce(bool colliders) {
     for (DamageMeshData& record : _DamageableMeshes) {
         if (!record.MeshAlive()) continue;
         std::copy(record.InitialVerts.begin(), record.InitialVerts.end(), record.Verts.begin());
+        record.NoteAllMoved(0.0f);
         UploadVertices(record, CalculateNormals, true);
         record.Damaged = false;
     }
@@ -500,8 +503,12 @@ Routine VehicleDamageController::SmoothRestoreCar() {
         for (size_t r = 0; r < _DamageableMeshes.size(); ++r) {
             DamageMeshData& record = _DamageableMeshes[r];
             if (!record.MeshAlive() || start[r].size() != record.Verts.size()) continue;
-            for (size_t i = 0; i < record.Verts.size(); ++i)
+            float largest = 0.0f;
+            for (size_t i = 0; i < record.Verts.size(); ++i) {
                 record.Verts[i] = start[r][i] + (record.InitialVerts[i] - start[r][i]) * c;
+                largest = std::max(largest, record.DentSqr(i));
+            }
+            record.NoteAllMoved(largest);
             // Normals and bounds wait for the last step: the shape is still moving.
             UploadVertices(record, false, false);
             UploadCollider(record, false);
@@ -512,6 +519,7 @@ Routine VehicleDamageController::SmoothRestoreCar() {
     for (DamageMeshData& record : _DamageableMeshes) {
         if (!record.MeshAlive()) continue;
         std::copy(record.InitialVerts.begin(), record.InitialVerts.end(), record.Verts.begin());
+        record.NoteAllMoved(0.0f);
         UploadVertices(record, CalculateNormals, true);
     }
     RestoreDamageableObjects();

@@ -2,6 +2,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "tests/game/Scripts/GamePlay/Damage/DamageRig.h"
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -196,6 +198,56 @@ TEST(VehicleDamageRepair, SmoothlyTheShapeAnimatesBackAndASecondRepairStartsOver
     EXPECT_FALSE(rig.body->isKinematic());
     EXPECT_TRUE(rig.ShellRecord().Verts == rig.ShellRecord().InitialVerts);
     EXPECT_EQ(rig.engineHealth->Health, 100.0f);
+}
+
+// Telemetry reads the dent maximum every step, so it is kept as vertices move instead of scanned; it must
+// still be exactly what a scan of every vertex gives, also after a hit that pushes the deepest dent back
+// (points are on the car: a repair lifts it).
+TEST(VehicleDamageTelemetry, TheDentMaximumIsAFullScanAfterHitsAndRepairs) {
+    DamageRig rig;
+    auto scan = [&rig] {
+        float largest = 0.0f;
+        for (const DamageMeshData& record : rig.damage->DamageableMeshes())
+            for (size_t i = 0; i < record.Verts.size(); ++i)
+                largest = std::max(largest, (record.Verts[i] - record.InitialVerts[i]).sqrMagnitude());
+        return std::sqrt(largest);
+    };
+    enum class Repair { None, SmoothFor20Steps, SmoothToTheEnd, AtOnce };
+    struct Step {
+        const char* what;
+        Vector3 point; // on the car
+        Vector3 force; // zero: no hit
+        Repair repair;
+        bool dented;
+    };
+    const Vector3 none, back = Vector3::back(), forward = Vector3::forward();
+    const Step steps[] = {
+        {"untouched", {}, none, Repair::None, false},
+        {"a hit on the front", {0, 0.5f, 1}, back * 60.0f, Repair::None, true},
+        {"a lighter hit beside it", {0.5f, 0.5f, 1}, back * 20.0f, Repair::None, true},
+        {"a hit from behind that pushes the deepest dent back out",
+         {0, 0.5f, -1},
+         forward * 40.0f,
+         Repair::None,
+         true},
+        {"part of a smooth repair", {}, none, Repair::SmoothFor20Steps, true},
+        {"a hit while it is repaired", {-0.5f, 0.5f, 1}, back * 40.0f, Repair::None, true},
+        {"the repair started over and finished", {}, none, Repair::SmoothToTheEnd, false},
+        {"a hit after the repair", {0, 0.5f, 1}, back * 30.0f, Repair::None, true},
+        {"a repair at once", {}, none, Repair::AtOnce, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.force != none)
+            rig.damage->DoSetDamage({rig.car->transform()->TransformPoint(step.point), step.force,
+                                     step.force.normalized(), 1.0f, 1.0f});
+        rig.damage->SmoothMeshRestore = step.repair != Repair::AtOnce;
+        if (step.repair != Repair::None) rig.damage->RestoreCar();
+        if (step.repair == Repair::SmoothFor20Steps) rig.Step(20);
+        if (step.repair == Repair::SmoothToTheEnd) rig.Step(80);
+        EXPECT_EQ(rig.damage->MaxDentDistance(), scan());
+        EXPECT_EQ(scan() > 0.0f, step.dented);
+    }
 }
 
 TEST(VehicleDamageAuthoring, MistakesAreLoggedByNameAndTheCarStillWorks) {
