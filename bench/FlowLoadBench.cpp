@@ -3,20 +3,13 @@
 // game's systems in headless form. Cold: a fresh asset database each time, so templates and meshes are read
 // again, as on the first visit; warm: the same database, as on a restart of the level. The title screen is
 // the reference; a level should open within 0.2 s, else it needs a loading screen.
-#include "engine/audio/AudioBackend.h"
-#include "engine/audio/AudioSystem.h"
+#include "bench/GameSystems.h"
 #include "engine/core/Log.h"
-#include "engine/input/InputSystem.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/KeyValueStore.h"
-#include "engine/platform/LocalAdvertisingService.h"
 #include "engine/platform/SceneManager.h"
 #include "engine/render/GlBackend.h"
-#include "engine/render/HeadlessBackend.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
-#include "engine/ui/UISystem.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -25,22 +18,6 @@
 
 namespace crumple {
 namespace {
-
-const char* kAssets = CRUMPLE_SOURCE_DIR "/assets";
-
-// With `gl` the frames are really drawn (offscreen); otherwise the headless renderer culls but draws nothing.
-void AddGameSystems(Engine& engine, std::unique_ptr<RenderBackend> gl = nullptr) {
-    InputOptions input;
-    input.openDevices = false;
-    input.bindingsPath = std::string(kAssets) + "/input/bindings.json";
-    engine.AddSystem(std::make_unique<InputSystem>(input));
-    engine.AddSystem(std::make_unique<UISystem>());
-    engine.AddSystem(std::make_unique<PhysicsWorld>());
-    engine.AddSystem(std::make_unique<LocalAdvertisingService>());
-    engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<NullAudioBackend>()));
-    engine.AddSystem(
-        std::make_unique<RenderSystem>(gl ? std::move(gl) : std::make_unique<HeadlessBackend>()));
-}
 
 void OpenAndRunOneFrame(Engine& engine, int buildIndex) {
     SceneManager::Get().OpenNow(buildIndex);
