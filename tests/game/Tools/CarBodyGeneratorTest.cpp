@@ -1,6 +1,6 @@
 // The game's car-body generator: a dense closed body with its panels, reachable from mesh files, and the
 // lit test scene that shows it, loaded from its file.
-#include "game/Tools/CarBodyGenerator.h"
+#include "game/Content/CarBodyGenerator.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"

@@ -1,5 +1,5 @@
 // The drive recording file: steps read back bit for bit, and broken files are refused with the line.
-#include "game/Tools/DriveRecording.h"
+#include "game/RunHarness/DriveRecording.h"
 #include <gtest/gtest.h>
 
 namespace crumple::test {

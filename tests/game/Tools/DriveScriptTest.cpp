@@ -1,6 +1,6 @@
 // The --drive timeline: values hold until changed, entries apply in time order, and every malformed file
 // is refused with the file and the JSON place.
-#include "game/Tools/DriveScript.h"
+#include "game/RunHarness/DriveScript.h"
 #include <gtest/gtest.h>
 
 namespace crumple::test {

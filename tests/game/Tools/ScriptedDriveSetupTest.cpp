@@ -1,8 +1,8 @@
 // Headless driving on a real car: the drive timeline becomes the car's control source and the telemetry
 // file gets one row per fixed step; unusable files are refused with the file named.
-#include "game/Tools/ScriptedDriveSetup.h"
-#include "game/Tools/CarTelemetry.h"
-#include "game/Tools/ScriptedCarControl.h"
+#include "game/RunHarness/ScriptedDriveSetup.h"
+#include "game/RunHarness/CarTelemetry.h"
+#include "game/RunHarness/ScriptedCarControl.h"
 #include "tests/game/VehicleComponents/Car/CarRig.h"
 #include <algorithm>
 #include <filesystem>

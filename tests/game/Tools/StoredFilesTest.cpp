@@ -7,7 +7,7 @@
 #include "engine/input/BindingOverrides.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/LocalAdvertisingService.h"
-#include "game/Tools/DriveRecording.h"
+#include "game/RunHarness/DriveRecording.h"
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
-#include "game/Tools/TestScene.h"
+#include "game/TestScenes/TestScene.h"
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/Tools/Autopilot.h"
+#include "game/RunHarness/Autopilot.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"

@@ -2,8 +2,8 @@
 // A control source that plays a drive timeline (see DriveScript) against the scene's game time. Installed
 // after the scene loaded, it takes its car back in Start from the player's input the scene bound first.
 #include "engine/scene/Behaviour.h"
+#include "game/RunHarness/DriveScript.h"
 #include "game/Scripts/GamePlay/Controls/ICarControl.h"
-#include "game/Tools/DriveScript.h"
 
 namespace crumple {
 

@@ -1,4 +1,4 @@
-#include "game/Tools/CockpitGenerator.h"
+#include "game/Content/CockpitGenerator.h"
 #include "engine/core/Mathf.h"
 #include "engine/render/MeshAsset.h"
 #include "engine/render/MeshBuilder.h"

@@ -1,4 +1,4 @@
-#include "game/Tools/DriveRecorder.h"
+#include "game/RunHarness/DriveRecorder.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Time.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"

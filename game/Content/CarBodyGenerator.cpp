@@ -1,4 +1,4 @@
-#include "game/Tools/CarBodyGenerator.h"
+#include "game/Content/CarBodyGenerator.h"
 #include "engine/core/Mathf.h"
 #include "engine/render/MeshAsset.h"
 #include "engine/render/MeshBuilder.h"

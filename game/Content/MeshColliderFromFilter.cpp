@@ -1,4 +1,4 @@
-#include "game/Tools/MeshColliderFromFilter.h"
+#include "game/Content/MeshColliderFromFilter.h"
 #include "engine/core/Log.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshFilter.h"

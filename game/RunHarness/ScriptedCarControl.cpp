@@ -1,4 +1,4 @@
-#include "game/Tools/ScriptedCarControl.h"
+#include "game/RunHarness/ScriptedCarControl.h"
 #include "engine/scene/Time.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 

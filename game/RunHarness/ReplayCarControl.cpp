@@ -1,4 +1,4 @@
-#include "game/Tools/ReplayCarControl.h"
+#include "game/RunHarness/ReplayCarControl.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 
 namespace crumple {

@@ -2,8 +2,8 @@
 // `--replay FILE`: drives a car from a drive recording, one recorded step per fixed step of the car. After
 // the last step the car is released (all controls at rest).
 #include "engine/scene/Behaviour.h"
+#include "game/RunHarness/DriveRecording.h"
 #include "game/Scripts/GamePlay/Controls/ICarControl.h"
-#include "game/Tools/DriveRecording.h"
 
 namespace crumple {
 

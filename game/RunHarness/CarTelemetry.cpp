@@ -1,4 +1,4 @@
-#include "game/Tools/CarTelemetry.h"
+#include "game/RunHarness/CarTelemetry.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"

@@ -1,12 +1,12 @@
-#include "game/Tools/AIRaceSetup.h"
+#include "game/TestScenes/AIRaceSetup.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "game/RunHarness/CarTelemetry.h"
 #include "game/Scripts/GamePlay/AI/AIPath/AIPath.h"
 #include "game/Scripts/GamePlay/AI/RaceAIControl.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
-#include "game/Tools/CarTelemetry.h"
 #include <algorithm>
 #include <cctype>
 #include <filesystem>

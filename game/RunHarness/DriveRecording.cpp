@@ -1,4 +1,4 @@
-#include "game/Tools/DriveRecording.h"
+#include "game/RunHarness/DriveRecording.h"
 #include "engine/core/FloatTraps.h"
 #include "engine/core/WorldLimits.h"
 #include "engine/scene/JsonFile.h"

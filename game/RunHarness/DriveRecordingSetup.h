@@ -1,6 +1,6 @@
 #pragma once
 // `--record FILE` and `--replay FILE` on the player's car (Autopilot::PlayerCar()).
-#include "game/Tools/DriveRecording.h"
+#include "game/RunHarness/DriveRecording.h"
 #include <optional>
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "game/Tools/PropRow.h"
+#include "game/Content/PropRow.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshFilter.h"

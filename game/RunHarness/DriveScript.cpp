@@ -1,4 +1,4 @@
-#include "game/Tools/DriveScript.h"
+#include "game/RunHarness/DriveScript.h"
 #include "engine/scene/JsonFile.h"
 #include <algorithm>
 #include <cmath>

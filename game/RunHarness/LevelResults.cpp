@@ -1,4 +1,4 @@
-#include "game/Tools/LevelResults.h"
+#include "game/RunHarness/LevelResults.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"

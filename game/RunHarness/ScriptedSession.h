@@ -5,7 +5,7 @@
 // the reloads before each row. The drive timeline starts over with the scene.
 #include "engine/core/OutputFile.h"
 #include "engine/scene/EngineSystem.h"
-#include "game/Tools/DriveScript.h"
+#include "game/RunHarness/DriveScript.h"
 #include <memory>
 #include <optional>
 #include <string>

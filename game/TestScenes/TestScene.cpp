@@ -1,4 +1,4 @@
-#include "game/Tools/TestScene.h"
+#include "game/TestScenes/TestScene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFactory.h"
@@ -8,7 +8,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "game/Tools/CarBodyGenerator.h"
+#include "game/Content/CarBodyGenerator.h"
 #include <cmath>
 
 namespace crumple {

@@ -1,11 +1,11 @@
-#include "game/Tools/ScriptedSession.h"
+#include "game/RunHarness/ScriptedSession.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
+#include "game/RunHarness/Autopilot.h"
+#include "game/RunHarness/CarTelemetry.h"
+#include "game/RunHarness/ScriptedCarControl.h"
+#include "game/RunHarness/ScriptedDriveSetup.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
-#include "game/Tools/Autopilot.h"
-#include "game/Tools/CarTelemetry.h"
-#include "game/Tools/ScriptedCarControl.h"
-#include "game/Tools/ScriptedDriveSetup.h"
 
 namespace crumple {
 

@@ -1,12 +1,12 @@
-#include "game/Tools/DriveRecordingSetup.h"
+#include "game/RunHarness/DriveRecordingSetup.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Time.h"
+#include "game/RunHarness/Autopilot.h"
+#include "game/RunHarness/DriveRecorder.h"
+#include "game/RunHarness/ReplayCarControl.h"
+#include "game/RunHarness/ScriptedDriveSetup.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
-#include "game/Tools/Autopilot.h"
-#include "game/Tools/DriveRecorder.h"
-#include "game/Tools/ReplayCarControl.h"
-#include "game/Tools/ScriptedDriveSetup.h"
 
 namespace crumple {
 

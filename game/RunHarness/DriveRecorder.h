@@ -3,7 +3,7 @@
 // from the moment the car samples its control source, so a replay feeds the car exactly what it read.
 #include "engine/core/OutputFile.h"
 #include "engine/scene/Behaviour.h"
-#include "game/Tools/DriveRecording.h"
+#include "game/RunHarness/DriveRecording.h"
 #include <memory>
 
 namespace crumple {
