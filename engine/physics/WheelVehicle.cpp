@@ -290,18 +290,22 @@ void WheelVehicle::PackLanes(const Chassis& chassis) {
 
 void WheelVehicle::PackWheel(size_t i, const Chassis& chassis, WheelLanes& L, WheelLaneState& S) {
     const WheelCollider& w = *wheels_[i];
-    const WheelState& st = *w.state();
-    WheelContact& c = contacts_[i];
+    const WheelContact& c = contacts_[i];
     const size_t j = i % 4;
-    const float h = chassis.h, r = c.radius;
-    const float sprung = std::max(st.sprungMass, kMinSprungMass);
+    const float sprung = std::max(w.state()->sprungMass, kMinSprungMass);
     const float invInertia =
         1.0f / std::max(0.5f * w.mass() * w.radius() * w.radius() + w.driveInertia(), kMinInertia);
-    const float motor = w.motorTorque(), brake = w.brakeTorque(), rolling = w.rollingResistance();
-    const WheelFrictionCurve fc = w.forwardFriction(), sc = w.sidewaysFriction();
-    const float stiffF = std::max(0.0f, fc.stiffness), stiffS = std::max(0.0f, sc.stiffness);
-    const JointSpring spring = w.suspensionSpring();
+    PackContact(i, chassis, sprung, L);
+    PackMasses(i, chassis.h, sprung, invInertia, L);
+    PackSpinAndTyre(w, chassis.h, c.radius, invInertia, j, L);
+    S.comp[j] = c.compression;
+    S.om[j] = w.state()->omega;
+}
 
+// The contact's directions and arms, and the suspension.
+void WheelVehicle::PackContact(size_t i, const Chassis& chassis, float sprung, WheelLanes& L) {
+    WheelContact& c = contacts_[i];
+    const size_t j = i % 4;
     auto put3 = [j](lanes::F4& x, lanes::F4& y, lanes::F4& z, const btVector3& v) {
         x[j] = v.x();
         y[j] = v.y();
@@ -319,19 +323,25 @@ void WheelVehicle::PackWheel(size_t i, const Chassis& chassis, WheelLanes& L, Wh
     put3(L.raX, L.raY, L.raZ, c.arm);
     put3(L.vgX, L.vgY, L.vgZ, c.hitVelocity);
     L.ground[j] = grounded ? -1 : 0;
+    const JointSpring spring = wheels_[i]->suspensionSpring();
     L.rest[j] = c.restCompression;
     L.maxC[j] = c.maxCompression;
     L.k[j] = spring.spring;
     L.d[j] = spring.damper;
     // The sprung mass's weight along the suspension, which the spring carries from its rest length.
     L.weight[j] = sprung * chassis.g * std::max(0.0f, -chassis.gravityDir.dot(c.up));
+}
 
-    // The mass that stops a contact velocity in one sub-step (m/h); along the wheel the tyre also spins
-    // the wheel up, so its effective inverse mass is 1/m + r²/I.
+// The mass that stops a contact velocity in one sub-step (m/h); along the wheel the tyre also spins the
+// wheel up, so its effective inverse mass is 1/m + r²/I. On a moving ground the ground's share joins.
+void WheelVehicle::PackMasses(size_t i, float h, float sprung, float invInertia, WheelLanes& L) const {
+    const WheelContact& c = contacts_[i];
+    const size_t j = i % 4;
+    const float r = c.radius;
     float mOverHN = sprung / h, mOverHF = mOverHN, mOverHS = mOverHN;
     float invLong = 1.0f / (h * (1.0f / sprung + r * r * invInertia));
     GroundShare share;
-    if (grounded && c.groundBody) {
+    if (c.grounded && c.groundBody) {
         share = ShareWithGround(i);
         const float invSprung = 1.0f / sprung;
         mOverHN = 1.0f / (h * (invSprung + share.n));
@@ -348,7 +358,12 @@ void WheelVehicle::PackWheel(size_t i, const Chassis& chassis, WheelLanes& L, Wh
     L.gF[j] = share.f * h;
     L.gS[j] = share.s * h;
     L.invLong[j] = invLong;
+}
 
+// The wheel's spin (motor, brake, bearing, rolling resistance) and its two friction curves.
+void WheelVehicle::PackSpinAndTyre(const WheelCollider& w, float h, float r, float invInertia, size_t j,
+                                   WheelLanes& L) {
+    const float motor = w.motorTorque(), brake = w.brakeTorque(), rolling = w.rollingResistance();
     // Spin: Δω = h/I · torque per sub-step; bearing damping implicit, ω / (1 + c·h/I).
     const float spinGain = h * invInertia;
     L.spinBase[j] = spinGain * motor;
@@ -362,17 +377,17 @@ void WheelVehicle::PackWheel(size_t i, const Chassis& chassis, WheelLanes& L, Wh
     L.crr[j] = rolling;
     L.brake[j] = brake;
     L.r[j] = r;
+    L.minDF[j] = std::fabs(motor) > kThrottleEpsilon ? 0.0f : kMinSlipSpeedFree;
+    L.braked[j] = brake > 0.0f ? -1 : 0;
+    L.anyBraked = L.anyBraked || brake > 0.0f;
+    const WheelFrictionCurve fc = w.forwardFriction(), sc = w.sidewaysFriction();
+    const float stiffF = std::max(0.0f, fc.stiffness), stiffS = std::max(0.0f, sc.stiffness);
     L.stiffF[j] = stiffF;
     L.stiffS[j] = stiffS;
     L.maxF[j] = CurvePeak(fc) * stiffF;
     L.maxS[j] = CurvePeak(sc) * stiffS;
-    L.minDF[j] = std::fabs(motor) > kThrottleEpsilon ? 0.0f : kMinSlipSpeedFree;
-    L.braked[j] = brake > 0.0f ? -1 : 0;
-    L.anyBraked = L.anyBraked || brake > 0.0f;
     L.f.Set(j, fc);
     L.s.Set(j, sc);
-    S.comp[j] = c.compression;
-    S.om[j] = st.omega;
 }
 
 // A wheel on a body that moves takes only its share of each contact velocity: the rest is the ground's, which

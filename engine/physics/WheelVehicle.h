@@ -67,6 +67,10 @@ private:
     Chassis ReadChassis(float h) const;
     void PackLanes(const Chassis& chassis);
     void PackWheel(size_t i, const Chassis& chassis, WheelLanes& L, WheelLaneState& S);
+    void PackContact(size_t i, const Chassis& chassis, float sprung, WheelLanes& L);
+    void PackMasses(size_t i, float h, float sprung, float invInertia, WheelLanes& L) const;
+    static void PackSpinAndTyre(const WheelCollider& w, float h, float r, float invInertia, size_t j,
+                                WheelLanes& L);
     GroundShare ShareWithGround(size_t i) const;
     void BuildResponse(const Chassis& chassis);
     void Apply(const Chassis& chassis, float dt);

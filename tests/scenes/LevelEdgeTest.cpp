@@ -80,6 +80,35 @@ TEST_P(LevelEdgeOut, ACarDrivenOutIsPutBackOnTheRoad) {
     }
 }
 
+// Below the floor is out too; a car that has gone under in a pond (kinematic) stays where it sank.
+TEST(LevelEdge, PutsBackAFallenCarAndLeavesASunkenOne) {
+    struct Case {
+        const char* what;
+        Vector3 offset; // from the start
+        bool kinematic;
+        bool putBack;
+    };
+    for (Case c :
+         {Case{"fallen", {0, -12, 0}, false, true}, Case{"sunken, far out", {500, 0, 0}, true, false},
+          Case{"on the road", {0, 0.3f, 0}, false, false}}) {
+        SCOPED_TRACE(c.what);
+        LevelRig rig("Ramp1");
+        ASSERT_TRUE(rig.ok());
+        std::vector<LevelEdge*> edges;
+        rig.scene().FindObjectsOfType(edges);
+        ASSERT_EQ(edges.size(), 1u);
+        CarController* car = rig.player();
+        const Vector3 start = car->RB()->position();
+        car->RB()->SetIsKinematic(c.kinematic);
+        car->transform()->SetPosition(start + c.offset);
+        rig.Step();
+        EXPECT_EQ(edges.front()->putBacks(), c.putBack ? 1 : 0);
+        const Vector3 p = car->RB()->position();
+        if (c.putBack) EXPECT_TRUE(edges.front()->Inside(p)) << p.x << ", " << p.y << ", " << p.z;
+        if (c.kinematic) EXPECT_NEAR(p.x, start.x + c.offset.x, 1e-3f);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelEdgeOut, ::testing::ValuesIn(Levels()),
                          [](const auto& info) { return info.param; });
 
