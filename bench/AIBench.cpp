@@ -16,7 +16,7 @@
 #include "game/Scripts/GamePlay/AI/AIPath/AIPath.h"
 #include "game/Scripts/GamePlay/AI/RaceAIControl.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
-#include "game/Tools/AIRaceSetup.h"
+#include "game/TestScenes/AIRaceSetup.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>

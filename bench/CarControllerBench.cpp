@@ -6,11 +6,11 @@
 #include "engine/platform/SceneManager.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
+#include "game/RunHarness/Autopilot.h"
+#include "game/RunHarness/DriveScript.h"
+#include "game/RunHarness/ScriptedCarControl.h"
+#include "game/RunHarness/ScriptedDriveSetup.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
-#include "game/Tools/Autopilot.h"
-#include "game/Tools/DriveScript.h"
-#include "game/Tools/ScriptedCarControl.h"
-#include "game/Tools/ScriptedDriveSetup.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 

@@ -8,8 +8,8 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Engine.h"
-#include "game/Tools/Autopilot.h"
-#include "game/Tools/ScriptedSession.h"
+#include "game/RunHarness/Autopilot.h"
+#include "game/RunHarness/ScriptedSession.h"
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <optional>

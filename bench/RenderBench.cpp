@@ -9,7 +9,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
-#include "game/Tools/TestScene.h"
+#include "game/TestScenes/TestScene.h"
 #include <benchmark/benchmark.h>
 
 using namespace crumple;

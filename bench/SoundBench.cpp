@@ -13,9 +13,9 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include "game/RunHarness/DirectCarControl.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarSFX.h"
-#include "game/Tools/DirectCarControl.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>

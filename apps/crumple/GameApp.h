@@ -4,7 +4,7 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/FrameTimeReport.h"
 #include "engine/scene/Object.h"
-#include "game/Tools/DriveRecording.h"
+#include "game/RunHarness/DriveRecording.h"
 #include <chrono>
 #include <memory>
 #include <optional>

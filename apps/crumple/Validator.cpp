@@ -6,9 +6,9 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/RunHarness/DriveScript.h"
 #include "game/SCRIPT/PanelCheck.h"
 #include "game/Scripts/Balance/AIConfigs/BaseAIConfigAsset.h"
-#include "game/Tools/DriveScript.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>

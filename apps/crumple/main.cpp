@@ -2,6 +2,7 @@
 #include "apps/crumple/GameApp.h"
 #include "apps/crumple/Validator.h"
 #include "engine/core/Log.h"
+#include "engine/render/QualitySettings.h"
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    auto cl = CommandLine::Parse(args, error);
+    auto cl = CommandLine::Parse(args, error, QualitySettings::Parse);
     if (!cl) {
         std::fprintf(stderr, "crumple: %s\n%s", error.c_str(), CommandLine::Usage().c_str());
         return 2;

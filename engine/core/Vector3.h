@@ -55,8 +55,13 @@ struct Vector3 {
     static constexpr Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
     static Vector3 Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
     static constexpr Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
-    static Vector3 Min(Vector3 a, Vector3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
-    static Vector3 Max(Vector3 a, Vector3 b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
+    // Per component as std::fmin/std::fmax give it (a NaN loses to a number), written so that it compiles
+    // to compare-and-select instead of a call into libm: bounds of bent meshes take these per vertex. The
+    // comparisons are the quiet ones, so a NaN raises no invalid-operation flag (tests trap on it).
+    static float MinOf(float a, float b) { return (std::isless(a, b) || std::isnan(b)) ? a : b; }
+    static float MaxOf(float a, float b) { return (std::isgreater(a, b) || std::isnan(b)) ? a : b; }
+    static Vector3 Min(Vector3 a, Vector3 b) { return {MinOf(a.x, b.x), MinOf(a.y, b.y), MinOf(a.z, b.z)}; }
+    static Vector3 Max(Vector3 a, Vector3 b) { return {MaxOf(a.x, b.x), MaxOf(a.y, b.y), MaxOf(a.z, b.z)}; }
     static Vector3 Project(Vector3 v, Vector3 onNormal) {
         float sqr = SqrMagnitude(onNormal);
         return sqr < Mathf::Epsilon ? zero() : onNormal * (Dot(v, onNormal) / sqr);
@@ -94,6 +99,8 @@ struct Vector3 {
     }
 };
 
-constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+constexpr Vector3 operator*(float s, Vector3 v) {
+    return v * s;
+}
 
 } // namespace crumple

@@ -1,6 +1,5 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/core/OutputFile.h"
-#include "engine/render/QualitySettings.h"
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -59,7 +58,8 @@ const std::map<std::string, std::string> kRanges = {
 constexpr long kMinWindow = 160, kMaxWindow = 8192;
 } // namespace
 
-std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error,
+                                              const QualityReader& readQuality) {
     CommandLine cl;
     using Flag = std::function<bool()>;
     std::map<std::string, Flag> switches = {
@@ -99,7 +99,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         {"--assets", text(cl.assets)},
         {"--quality",
          [&](const std::string& v) {
-             cl.quality = QualitySettings::Parse(v);
+             if (!readQuality) return false;
+             cl.quality = readQuality(v);
              return cl.quality.has_value();
          }},
         {"--frames",

@@ -1,7 +1,9 @@
 #pragma once
 // The one command-line interface of the game executable, shared by players, tests and tools.
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,8 +39,13 @@ struct CommandLine {
 
     static constexpr int MaxAiCars = 64;
 
+    // Turns a --quality value into a level index, none when it names no level. The renderer owns the
+    // levels, so the caller hands its reader in; without one --quality is refused.
+    using QualityReader = std::function<std::optional<int>(std::string_view)>;
+
     // Parses argv; on failure returns nullopt and sets `error` to a one-line message.
-    static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
+    static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error,
+                                            const QualityReader& readQuality);
     static std::string Usage();
 
     // Files the run reads and writes, as (flag, path). A flag that names a file belongs in one of these, so

@@ -1,11 +1,11 @@
 #include "game/SCRIPT/AdButtons.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/FieldRegistry.h"
+#include "game/RunHarness/LevelResults.h"
 #include "game/SCRIPT/AdBreak.h"
 #include "game/SCRIPT/FlowPanel.h"
 #include "game/SCRIPT/UIHandlers.h"
 #include "game/Scripts/GamePlay/Race/RacePlaces.h"
-#include "game/Tools/LevelResults.h"
 
 namespace crumple {
 

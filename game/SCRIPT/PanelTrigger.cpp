@@ -2,9 +2,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "game/RunHarness/LevelResults.h"
 #include "game/SCRIPT/FlowPanel.h"
 #include "game/SCRIPT/UIHandlers.h"
-#include "game/Tools/LevelResults.h"
 
 namespace crumple {
 

@@ -1,10 +1,10 @@
 #include "game/SCRIPT/Reklamoyunici.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "game/RunHarness/LevelResults.h"
 #include "game/SCRIPT/AdBreak.h"
 #include "game/SCRIPT/FlowPanel.h"
 #include "game/SCRIPT/UIHandlers.h"
-#include "game/Tools/LevelResults.h"
 
 namespace crumple {
 

@@ -1,6 +1,6 @@
 // A --record / --replay file (JSON Lines: a header, then one line per fixed step).
 #include "fuzz/LoaderFuzz.h"
-#include "game/Tools/DriveRecording.h"
+#include "game/RunHarness/DriveRecording.h"
 
 using namespace crumple;
 

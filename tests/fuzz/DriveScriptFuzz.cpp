@@ -1,6 +1,6 @@
 // A --drive file: parsed, then sampled across and beyond its timeline.
 #include "fuzz/LoaderFuzz.h"
-#include "game/Tools/DriveScript.h"
+#include "game/RunHarness/DriveScript.h"
 
 using namespace crumple;
 

@@ -10,14 +10,14 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
+#include "game/RunHarness/Autopilot.h"
+#include "game/RunHarness/DirectCarControl.h"
 #include "game/Scripts/GamePlay/AI/AIPath/AIPath.h"
 #include "game/Scripts/GamePlay/AI/DriftAIControl.h"
 #include "game/Scripts/GamePlay/AI/PursuitAIControl.h"
 #include "game/Scripts/GamePlay/AI/RaceAIControl.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
-#include "game/Tools/Autopilot.h"
-#include "game/Tools/DirectCarControl.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

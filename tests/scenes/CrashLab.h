@@ -12,11 +12,11 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "game/RunHarness/DirectCarControl.h"
 #include "game/Scripts/GamePlay/Damage/DetachableObject.h"
 #include "game/Scripts/GamePlay/Damage/VehicleDamageController.h"
 #include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
-#include "game/Tools/DirectCarControl.h"
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>

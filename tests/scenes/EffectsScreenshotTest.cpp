@@ -15,11 +15,11 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include "game/RunHarness/Autopilot.h"
+#include "game/RunHarness/DirectCarControl.h"
+#include "game/RunHarness/ScriptedDriveSetup.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Light/CarLighting.h"
-#include "game/Tools/Autopilot.h"
-#include "game/Tools/DirectCarControl.h"
-#include "game/Tools/ScriptedDriveSetup.h"
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>

@@ -5,6 +5,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/RunHarness/Autopilot.h"
+#include "game/RunHarness/LevelResults.h"
 #include "game/SCRIPT/AdButtons.h"
 #include "game/SCRIPT/PanelTrigger.h"
 #include "game/Scripts/GamePlay/CrashTally.h"
@@ -13,8 +15,6 @@
 #include "game/Scripts/GamePlay/Race/RaceStart.h"
 #include "game/Scripts/UI/GoalArrow.h"
 #include "game/Scripts/UI/RaceHUD.h"
-#include "game/Tools/Autopilot.h"
-#include "game/Tools/LevelResults.h"
 #include <nlohmann/json.hpp>
 #include <set>
 

@@ -6,9 +6,9 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
+#include "game/RunHarness/ScriptedCarControl.h"
 #include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
-#include "game/Tools/ScriptedCarControl.h"
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>

@@ -7,12 +7,12 @@
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include "game/RunHarness/Autopilot.h"
+#include "game/RunHarness/DirectCarControl.h"
+#include "game/RunHarness/ScriptedDriveSetup.h"
 #include "game/Scripts/GamePlay/GameController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
-#include "game/Tools/Autopilot.h"
-#include "game/Tools/DirectCarControl.h"
-#include "game/Tools/ScriptedDriveSetup.h"
 #include <algorithm>
 #include <cmath>
 #include <deque>

@@ -1,7 +1,7 @@
 // The sedan on the proving ground: scenarios that catch a badly behaved car. Each one drives the real
 // template through the real physics, headless with fixed frames.
 #include "engine/core/Random.h"
-#include "game/Tools/CarTelemetry.h"
+#include "game/RunHarness/CarTelemetry.h"
 #include "tests/scenes/ProvingGround.h"
 #include <algorithm>
 #include <deque>

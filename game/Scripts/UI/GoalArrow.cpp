@@ -5,9 +5,9 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/RunHarness/Autopilot.h"
 #include "game/Scripts/GamePlay/AI/AIPath/AIPath.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
-#include "game/Tools/Autopilot.h"
 #include <cmath>
 #include <fmt/format.h>
 

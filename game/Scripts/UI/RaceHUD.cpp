@@ -4,13 +4,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/RunHarness/Autopilot.h"
 #include "game/SCRIPT/LevelRecords.h"
 #include "game/Scripts/Balance/GameSettings.h"
 #include "game/Scripts/GamePlay/Race/RacePlaces.h"
 #include "game/Scripts/GamePlay/Race/RaceStanding.h"
 #include "game/Scripts/GamePlay/Race/RaceStart.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
-#include "game/Tools/Autopilot.h"
 #include <algorithm>
 #include <fmt/format.h>
 

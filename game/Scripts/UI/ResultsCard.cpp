@@ -4,13 +4,13 @@
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Text.h"
+#include "game/RunHarness/LevelResults.h"
 #include "game/SCRIPT/LevelCatalog.h"
 #include "game/SCRIPT/LevelRecords.h"
 #include "game/Scripts/GamePlay/CrashTally.h"
 #include "game/Scripts/GamePlay/Race/RacePlaces.h"
 #include "game/Scripts/GamePlay/Race/RaceStart.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
-#include "game/Tools/LevelResults.h"
 #include <cmath>
 #include <cstring>
 #include <fmt/format.h>

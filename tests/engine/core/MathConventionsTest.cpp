@@ -5,7 +5,11 @@
 #include "engine/core/Mathf.h"
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/Quaternion.h"
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 using namespace crumple;
@@ -142,6 +146,28 @@ TEST(MathConventions, VectorAngles) {
     };
     for (const Case& c : cases)
         EXPECT_NEAR(c.actual, c.expected, 1e-3f) << c.name;
+}
+
+TEST(MathConventions, VectorMinAndMaxGiveWhatFminAndFmaxGive) {
+    // Bit for bit, NaNs included, so bounds and telemetry do not move with the faster form. Only which of
+    // two zeros comes back is left open (libm's choice differs between its versions; they compare equal).
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, inf, -inf, nan, 1e-40f};
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        if (f == 0.0f) return 0u;               // either zero
+        return std::isnan(f) ? 0x7fc00000u : u; // any NaN is the same answer
+    };
+    for (float a : values)
+        for (float b : values) {
+            SCOPED_TRACE(std::to_string(a) + " and " + std::to_string(b));
+            const Vector3 lo = Vector3::Min({a, b, a}, {b, a, a}), hi = Vector3::Max({a, b, a}, {b, a, a});
+            EXPECT_EQ(bits(lo.x), bits(std::fmin(a, b)));
+            EXPECT_EQ(bits(lo.y), bits(std::fmin(b, a)));
+            EXPECT_EQ(bits(hi.x), bits(std::fmax(a, b)));
+            EXPECT_EQ(bits(hi.y), bits(std::fmax(b, a)));
+        }
 }
 
 TEST(MathConventions, Scalars) {

@@ -12,6 +12,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
+#include "game/RunHarness/LevelResults.h"
 #include "game/SCRIPT/AdButtons.h"
 #include "game/SCRIPT/AdSecond.h"
 #include "game/SCRIPT/Canvass.h"
@@ -24,7 +25,6 @@
 #include "game/SCRIPT/SceneSelection.h"
 #include "game/SCRIPT/TriggerAds.h"
 #include "game/Scripts/GamePlay/VehicleComponents/VehicleController.h"
-#include "game/Tools/LevelResults.h"
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

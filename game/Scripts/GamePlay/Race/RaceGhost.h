@@ -11,8 +11,8 @@
 #include "engine/core/Vector3.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldSet.h"
+#include "game/RunHarness/DriveRecording.h"
 #include "game/Scripts/GamePlay/Race/RacePlaces.h"
-#include "game/Tools/DriveRecording.h"
 #include <filesystem>
 #include <optional>
 #include <string>

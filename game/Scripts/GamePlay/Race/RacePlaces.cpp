@@ -6,9 +6,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
+#include "game/RunHarness/Autopilot.h"
+#include "game/RunHarness/LevelResults.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
-#include "game/Tools/Autopilot.h"
-#include "game/Tools/LevelResults.h"
 #include <algorithm>
 #include <fmt/format.h>
 

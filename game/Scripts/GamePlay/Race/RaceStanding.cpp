@@ -2,10 +2,10 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldRegistry.h"
 #include "engine/scene/Transform.h"
+#include "game/RunHarness/Autopilot.h"
 #include "game/Scripts/GamePlay/AI/AIPath/AIPath.h"
 #include "game/Scripts/GamePlay/Race/RacePlaces.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
-#include "game/Tools/Autopilot.h"
 #include <algorithm>
 
 namespace crumple {

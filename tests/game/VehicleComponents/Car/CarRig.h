@@ -11,10 +11,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
+#include "game/RunHarness/DirectCarControl.h"
 #include "game/Scripts/GamePlay/GroundDetection/GroundDetection.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Car/CarController.h"
 #include "game/Scripts/GamePlay/VehicleComponents/Wheel.h"
-#include "game/Tools/DirectCarControl.h"
 #include <functional>
 #include <memory>
 #include <vector>

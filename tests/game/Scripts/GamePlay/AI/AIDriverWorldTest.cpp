@@ -4,6 +4,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/ReadContext.h"
+#include "game/RunHarness/Autopilot.h"
 #include "game/Scripts/Balance/AIConfigs/DriftAIConfigAsset.h"
 #include "game/Scripts/Balance/AIConfigs/PursuitAIConfigAsset.h"
 #include "game/Scripts/Balance/AIConfigs/RaceAIConfigAsset.h"
@@ -12,7 +13,6 @@
 #include "game/Scripts/GamePlay/AI/DriftAIControl.h"
 #include "game/Scripts/GamePlay/AI/PursuitAIControl.h"
 #include "game/Scripts/GamePlay/AI/RaceAIControl.h"
-#include "game/Tools/Autopilot.h"
 #include "tests/game/Scripts/GamePlay/PlayerControl/PlayerTestWorld.h"
 #include <nlohmann/json.hpp>
 
