@@ -1,11 +1,8 @@
 # The autopilot through the game executable: five minutes on ai_track must complete laps and exit 0, with
 # every car recorded by --telemetry-all; on a scene without a route it says so and the run fails (status 1).
 #   cmake -DCRUMPLE=<game executable> -DSOURCE=<source dir> -DOUT=<scratch dir> -P AutopilotRunCheck.cmake
-file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT}/data)
-set(ENV{CRUMPLE_DATA_DIR} ${OUT}/data)
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{ALSOFT_DRIVERS} null)
+include(${CMAKE_CURRENT_LIST_DIR}/RunCheck.cmake)
+run_check_prepare()
 execute_process(
   COMMAND ${CRUMPLE} --headless --scene ai_track --autopilot --seconds 300 --fixed-frame 0.02
           --telemetry-all ${OUT}/cars

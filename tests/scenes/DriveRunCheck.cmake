@@ -2,20 +2,11 @@
 # telemetry (full throttle for 8 s, then full brake), and a malformed drive file (exit status 2, the file
 # and the JSON place named).
 #   cmake -DCRUMPLE=<game executable> -DSOURCE=<source dir> -DOUT=<scratch dir> -P DriveRunCheck.cmake
-file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT}/data)
-set(ENV{CRUMPLE_DATA_DIR} ${OUT}/data)
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{ALSOFT_DRIVERS} null)
+include(${CMAKE_CURRENT_LIST_DIR}/RunCheck.cmake)
+run_check_prepare()
 
-execute_process(
-  COMMAND ${CRUMPLE} --headless --scene proving_ground --drive tests/fixtures/drive/launch_and_brake.json
-          --seconds 14 --fixed-frame 0.02 --telemetry ${OUT}/telemetry.csv
-  WORKING_DIRECTORY ${SOURCE}
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "crumple exited with ${status}")
-endif()
+run_crumple(--headless --scene proving_ground --drive tests/fixtures/drive/launch_and_brake.json --seconds 14
+            --fixed-frame 0.02 --telemetry ${OUT}/telemetry.csv)
 file(STRINGS ${OUT}/telemetry.csv rows)
 list(LENGTH rows count)
 list(GET rows 0 header)

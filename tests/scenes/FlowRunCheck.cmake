@@ -4,11 +4,8 @@
 # Each run goes title -> map -> a mode's list -> its first level -> drives to the finish -> a panel button,
 # and its --results must list exactly the scenes and outcomes expected.
 #   cmake -DCRUMPLE=<game executable> -DSOURCE=<source dir> -DOUT=<scratch dir> -P FlowRunCheck.cmake
-file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT}/data)
-set(ENV{CRUMPLE_DATA_DIR} ${OUT}/data)
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{ALSOFT_DRIVERS} null)
+include(${CMAKE_CURRENT_LIST_DIR}/RunCheck.cmake)
+run_check_prepare()
 
 # name | seconds | extra flag (- for none) | expected scene:outcome list
 set(runs

@@ -2,11 +2,8 @@
 # within its budget of game seconds (a finish, goal or escape panel shown for the player's car).
 #   cmake -DCRUMPLE=<game executable> -DSOURCE=<source dir> -DOUT=<scratch dir> -DLEVEL=<scene name>
 #         -DBUDGET=<game seconds> -P LevelRunCheck.cmake
-file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT}/data)
-set(ENV{CRUMPLE_DATA_DIR} ${OUT}/data)
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{ALSOFT_DRIVERS} null)
+include(${CMAKE_CURRENT_LIST_DIR}/RunCheck.cmake)
+run_check_prepare()
 # In a pursuit every car is recorded, to show the police gave chase; the drag race's run seeds a ghost.
 set(extra "")
 if(LEVEL MATCHES "^Pursuit")

@@ -2,40 +2,13 @@
 # fingers on the on-screen throttle and the wheel from a touch script. Passes when the sedan covered more
 # than 100 m and turned.
 #   cmake -DCRUMPLE=<game executable> -DSOURCE=<source dir> -DOUT=<scratch dir> -P MobileRunCheck.cmake
-file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT}/data)
+include(${CMAKE_CURRENT_LIST_DIR}/RunCheck.cmake)
+run_check_prepare()
 file(WRITE ${OUT}/data/prefs.json "{\"ints\": {\"MobileControlsIndex\": 1}}\n")
-set(ENV{CRUMPLE_DATA_DIR} ${OUT}/data)
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{ALSOFT_DRIVERS} null)
-execute_process(
-  COMMAND ${CRUMPLE} --headless --mobile --scene proving_ground --input tests/fixtures/input/mobile_touch_drive.json
-          --seconds 12 --fixed-frame 0.02 --telemetry ${OUT}/telemetry.csv
-  WORKING_DIRECTORY ${SOURCE}
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "crumple exited with ${status}")
-endif()
+run_crumple(--headless --mobile --scene proving_ground --input tests/fixtures/input/mobile_touch_drive.json
+            --seconds 12 --fixed-frame 0.02 --telemetry ${OUT}/telemetry.csv)
 
-file(STRINGS ${OUT}/telemetry.csv rows)
-list(LENGTH rows count)
-if(count LESS 3)
-  message(FATAL_ERROR "telemetry has no rows")
-endif()
-list(GET rows 1 first)
-list(GET rows -1 last)
-function(whole_metres row out_x out_z)
-  string(REPLACE "," ";" cells "${row}")
-  list(GET cells 1 x)
-  list(GET cells 3 z)
-  string(REGEX REPLACE "\\..*" "" x "${x}")
-  string(REGEX REPLACE "\\..*" "" z "${z}")
-  set(${out_x} ${x} PARENT_SCOPE)
-  set(${out_z} ${z} PARENT_SCOPE)
-endfunction()
-whole_metres("${first}" x0 z0)
-whole_metres("${last}" x1 z1)
-math(EXPR squared "(${x1} - ${x0}) * (${x1} - ${x0}) + (${z1} - ${z0}) * (${z1} - ${z0})")
+telemetry_travel(${OUT}/telemetry.csv squared x0 x1)
 if(squared LESS_EQUAL 10000)
   message(FATAL_ERROR "the car covered only sqrt(${squared}) m")
 endif()

@@ -2,11 +2,8 @@
 # its telemetry; replaying the recording gives byte-identical telemetry, and recording the replay gives the
 # same recording. A broken recording is refused (status 2, the file and line named).
 #   cmake -DCRUMPLE=<game executable> -DSOURCE=<source dir> -DOUT=<scratch dir> -P RecordReplayCheck.cmake
-file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT}/data)
-set(ENV{CRUMPLE_DATA_DIR} ${OUT}/data)
-set(ENV{SDL_VIDEODRIVER} offscreen)
-set(ENV{ALSOFT_DRIVERS} null)
+include(${CMAKE_CURRENT_LIST_DIR}/RunCheck.cmake)
+run_check_prepare()
 
 function(run)
   execute_process(COMMAND ${CRUMPLE} ${ARGN} WORKING_DIRECTORY ${SOURCE} RESULT_VARIABLE status

@@ -36,12 +36,8 @@ void DriftAIControl::FixedUpdate() {
 
 void DriftAIControl::DriftStep(float dt) {
     const float v = Car()->CurrentSpeed();
-    crumple::AIPath& path = *Path();
-    _TargetPoint =
-        path.GetRoutePoint(ProgressDistance() + OffsetToTargetPoint() + SpeedFactorToTargetPoint() * v);
-    _TurnPredictionPoint =
-        path.GetRoutePoint(ProgressDistance() + OffsetTurnPrediction() + SpeedFactorToTurnPrediction() * v);
-    _TargetPointResult = (_TargetPoint.Position + _TurnPredictionPoint.Position) * 0.5f;
+    AimAhead(v);
+    _TargetPointResult = (TargetPoint().Position + TurnPredictionPoint().Position) * 0.5f;
 
     const float alpha = LocalAngleTo(*transform(), _TargetPointResult);
     const float f = TurnSpeedFactor(alpha, LookAngleSppedFactor());

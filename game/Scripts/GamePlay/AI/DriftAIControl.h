@@ -21,8 +21,6 @@ public:
     float HitDellayTime() const { return DriftAIConfig.HitDellayTime; }
 
     Vector3 TargetPointResult() const { return _TargetPointResult; }
-    const RoutePoint& TargetPoint() const { return _TargetPoint; }
-    const RoutePoint& TurnPredictionPoint() const { return _TurnPredictionPoint; }
     Rigidbody* AheadRB() const { return _AheadRB.get(); }
     float DistanceToAheadRB() const { return _DistanceToAheadRB; }
     const RaycastHit& MainHit() const { return _MainHit; }
@@ -60,8 +58,6 @@ private:
 
     bool _Started = false;
     Vector3 _TargetPointResult;
-    RoutePoint _TargetPoint;
-    RoutePoint _TurnPredictionPoint;
     Ref<Rigidbody> _AheadRB;
     float _DistanceToAheadRB = std::numeric_limits<float>::max();
     RaycastHit _MainHit;

@@ -106,6 +106,13 @@ bool PositioningAIControl::RouteStep(float dt) {
     return false;
 }
 
+void PositioningAIControl::AimAhead(float speed) {
+    _TargetPoint =
+        AIPath->GetRoutePoint(_ProgressDistance + OffsetToTargetPoint() + SpeedFactorToTargetPoint() * speed);
+    _TurnPredictionPoint = AIPath->GetRoutePoint(_ProgressDistance + OffsetTurnPrediction() +
+                                                 SpeedFactorToTurnPrediction() * speed);
+}
+
 void PositioningAIControl::UpdateProgress(float dt) {
     const Vector3 car = transform()->position();
     const float speed = Car() ? Car()->CurrentSpeed() : 0.0f;

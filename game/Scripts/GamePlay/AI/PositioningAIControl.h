@@ -20,6 +20,9 @@ public:
     float SpeedLimit = 0.0f; // m/s at the progress point
     float ProgressDistance() const { return _ProgressDistance; }
     const RoutePoint& ProgressPoint() const { return _ProgressPoint; }
+    // The route points the race and drift drivers aim at, ahead of the progress (set by AimAhead).
+    const RoutePoint& TargetPoint() const { return _TargetPoint; }
+    const RoutePoint& TurnPredictionPoint() const { return _TurnPredictionPoint; }
     // Only an open route can be finished: once the progress reaches its end.
     bool Finished() const;
     // Where the progress started, and the whole route lengths driven since (0 on an open route).
@@ -54,11 +57,16 @@ protected:
     // brake with zero pedals, otherwise it releases the hand brake, advances the progress and runs the
     // back-up step while backing up. True when the driver's own driving step should follow.
     bool RouteStep(float dt);
+    // Sets the target and turn-prediction points: each its configured offset beyond the progress, plus a
+    // distance that grows with the car's speed `speed` (m/s), so a faster car looks further ahead.
+    void AimAhead(float speed);
 
 private:
     float _ProgressDistance = 0.0f;
     float _StartProgressDistance = 0.0f;
     RoutePoint _ProgressPoint;
+    RoutePoint _TargetPoint;
+    RoutePoint _TurnPredictionPoint;
 };
 
 } // namespace crumple

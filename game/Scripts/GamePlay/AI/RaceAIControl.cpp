@@ -53,14 +53,10 @@ void RaceAIControl::FixedUpdate() {
 
 void RaceAIControl::ForwardStep(float dt) {
     const float v = Car()->CurrentSpeed();
-    crumple::AIPath& path = *Path();
-    _TargetPoint =
-        path.GetRoutePoint(ProgressDistance() + OffsetToTargetPoint() + SpeedFactorToTargetPoint() * v);
-    _TurnPredictionPoint =
-        path.GetRoutePoint(ProgressDistance() + OffsetTurnPrediction() + SpeedFactorToTurnPrediction() * v);
+    AimAhead(v);
 
     const Transform& car = *transform();
-    const float turnAngle = LocalAngleTo(car, _TurnPredictionPoint.Position);
+    const float turnAngle = LocalAngleTo(car, TurnPredictionPoint().Position);
     float s = TargetSpeed(turnAngle, LookAngleSppedFactor(), MinSpeed(), MaxSpeed(), SpeedLimit);
     if (_AheadRB)
         s = SpeedBehind(s, _AheadRB->velocity().magnitude(), _DistanceToAheadCollider, Aggressiveness(),
@@ -68,14 +64,14 @@ void RaceAIControl::ForwardStep(float dt) {
     SetVertical(PedalTowards(std::min(SpeedLimit, s), v));
 
     UpdateHorizontalOffset(dt);
-    const float steerAngle = LocalAngleTo(car, _TargetPoint.Position + _HorizontalOffset);
+    const float steerAngle = LocalAngleTo(car, TargetPoint().Position + _HorizontalOffset);
     SetHorizontal(SteerFor(steerAngle, Car()->Steer.MaxSteerAngle, SetSteerAngleMultiplayer()));
     StuckCheck(dt, false);
 }
 
 void RaceAIControl::UpdateHorizontalOffset(float dt) {
-    const float zoneLeft = _TargetPoint.OvertakeZoneLeft;
-    const float zoneRight = _TargetPoint.OvertakeZoneRight;
+    const float zoneLeft = TargetPoint().OvertakeZoneLeft;
+    const float zoneRight = TargetPoint().OvertakeZoneRight;
     const RayView view = View();
     // The coin is drawn only when it decides something, so the random sequence stays the drivers' own.
     const bool coin =
@@ -89,7 +85,7 @@ void RaceAIControl::UpdateHorizontalOffset(float dt) {
     _CurrentHorizontalOffset = Mathf::Clamp(_CurrentHorizontalOffset, -zoneLeft, zoneRight);
     // With left-handed axes, direction × up points to the left of the route: a positive offset is right.
     _HorizontalOffset =
-        Vector3::Cross(_TargetPoint.Direction.normalized(), transform()->up()) * (-_CurrentHorizontalOffset);
+        Vector3::Cross(TargetPoint().Direction.normalized(), transform()->up()) * (-_CurrentHorizontalOffset);
 }
 
 RaceAIControl::RayView RaceAIControl::View() const {

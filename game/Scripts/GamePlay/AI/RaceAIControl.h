@@ -33,8 +33,6 @@ public:
     enum MainRay { LeftCorner = 0, RightCorner = 1, Centre = 2 };
     enum SideRay { LeftSide = 0, RightSide = 1 };
 
-    const RoutePoint& TargetPoint() const { return _TargetPoint; }
-    const RoutePoint& TurnPredictionPoint() const { return _TurnPredictionPoint; }
     float CurrentHorizontalOffset() const { return _CurrentHorizontalOffset; }
     Vector3 HorizontalOffset() const { return _HorizontalOffset; }
     Rigidbody* AheadRB() const { return _AheadRB.get(); }
@@ -85,8 +83,6 @@ private:
     RayView View() const;
 
     bool _Started = false;
-    RoutePoint _TargetPoint;
-    RoutePoint _TurnPredictionPoint;
     float _CurrentHorizontalOffset = 0.0f;
     Vector3 _HorizontalOffset;
     Ref<Rigidbody> _AheadRB;
