@@ -1,6 +1,7 @@
 // Ray and box queries for game code, and the wheels' rays against a box's candidates.
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/RayShapes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -115,6 +116,41 @@ void PhysicsWorldImpl::CollectRayCandidates(const btVector3& aabbMin, const btVe
     });
 }
 
+namespace {
+
+// The plane, box or sphere entry of a ray, by arithmetic; false for every other shape (and for a miss).
+bool AnalyticEntry(const btCollisionObject& o, const btVector3& from, const btVector3& dir, float length,
+                   RayEntry& entry, bool& analytic) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    const btTransform& t = o.getWorldTransform();
+    analytic = true;
+    switch (shape->getShapeType()) {
+    case STATIC_PLANE_PROXYTYPE: {
+        auto* plane = static_cast<const btStaticPlaneShape*>(shape);
+        btVector3 n = t.getBasis() * plane->getPlaneNormal();
+        float constant = plane->getPlaneConstant() + n.dot(t.getOrigin());
+        float along = n.dot(dir);
+        if (std::fabs(along) < 1e-8f) return false;
+        float distance = (constant - n.dot(from)) / along;
+        if (distance <= RayShapes::kInsideDistance || distance >= length) return false;
+        entry.distance = distance;
+        entry.normal = along < 0 ? n : -n;
+        return true;
+    }
+    case BOX_SHAPE_PROXYTYPE:
+        return RayShapes::Box(t, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), from, dir,
+                              length, entry);
+    case SPHERE_SHAPE_PROXYTYPE:
+        return RayShapes::Sphere(t.getOrigin(), static_cast<const btSphereShape*>(shape)->getRadius(), from,
+                                 dir, length, entry);
+    default:
+        analytic = false;
+        return false;
+    }
+}
+
+} // namespace
+
 bool PhysicsWorldImpl::RayAgainst(const std::vector<const btCollisionObject*>& candidates,
                                   const btVector3& from, const btVector3& dir, float length, int layerMask,
                                   RawRayHit& hit) {
@@ -122,27 +158,27 @@ bool PhysicsWorldImpl::RayAgainst(const std::vector<const btCollisionObject*>& c
     float best = length;
     for (const btCollisionObject* o : candidates) {
         const btCollisionShape* shape = o->getCollisionShape();
-        if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE) {
-            // Planes are the usual ground: intersect them directly.
+        // The candidates share the whole car's box; most miss this one ray's path by their own bounds.
+        if (shape->getShapeType() != STATIC_PLANE_PROXYTYPE) {
+            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            if (proxy && !RayShapes::MeetsBounds(from, dir, best, proxy->m_aabbMin, proxy->m_aabbMax))
+                continue;
+        }
+        RayEntry entry;
+        bool analytic = false;
+        if (AnalyticEntry(*o, from, dir, best, entry, analytic)) {
             Collider* c = ColliderOf(o, -1);
-            if (!c || !((layerMask >> c->layer()) & 1)) continue;
-            auto* plane = static_cast<const btStaticPlaneShape*>(shape);
-            const btTransform& t = o->getWorldTransform();
-            btVector3 n = t.getBasis() * plane->getPlaneNormal();
-            float constant = plane->getPlaneConstant() + n.dot(t.getOrigin());
-            float along = n.dot(dir);
-            if (std::fabs(along) < 1e-8f) continue;
-            float distance = (constant - n.dot(from)) / along;
-            if (distance <= 1e-5f || distance >= best) continue;
-            best = distance;
+            if (!c || !((layerMask >> c->layer()) & 1) || entry.distance >= best) continue;
+            best = entry.distance;
             found = true;
-            hit.point = from + dir * distance;
-            hit.normal = along < 0 ? n : -n;
-            hit.distance = distance;
+            hit.point = from + dir * entry.distance;
+            hit.normal = entry.normal;
+            hit.distance = entry.distance;
             hit.collider = c;
             hit.body = BodyOf(o);
             continue;
         }
+        if (analytic) continue;
         btVector3 shortTo = from + dir * best;
         RayCallback cb(*this, layerMask, false, nullptr, from, shortTo, best, nullptr);
         btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), shortTo);

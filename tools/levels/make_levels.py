@@ -820,7 +820,7 @@ def backdrop(level, road, rng):
         {"type": "MeshFilter", "fields": {"mesh": mesh_ref(mesh)}},
         {"type": "MeshRenderer", "fields": {"materials": [mat_ref(NIGHT_BACKDROP if level["light"] == "night" else
                                                                    BACKDROPS[level["ground"]])],
-                                            "castShadows": False}}]}]
+                                            "castShadows": False, "receiveShadows": False}}]}]
 
 
 def gap_spans(level):

@@ -1,5 +1,6 @@
 // The wheels find the ground only through their ground query: a car over empty space stands on an analytic
-// plane as it stands on a plane collider, and every ray it casts lies inside the box announced for the step.
+// plane as it stands on a plane collider, every ray it casts lies inside the box announced for the step, and
+// the box and sphere colliders the world's query meets by arithmetic carry it as a plane at their top does.
 #include "PhysicsFixture.h"
 #include "WheelChassis.h"
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -77,6 +78,41 @@ TEST(WheelGroundQuery, EveryRayLiesInsideTheBoxAnnouncedForTheStep) {
         engine.Step(0.02f);
     EXPECT_EQ(query->casts, 50 * 4);
     EXPECT_EQ(query->outsideBox, 0);
+}
+
+// A car settled on ground whose top is at y = 0: a turned box, or a sphere large enough to stand on.
+float SettledHeightOn(bool box) {
+    Engine engine;
+    engine.AddSystem(std::make_unique<PhysicsWorld>());
+    GameObject* ground = engine.activeScene().CreateGameObject("Ground");
+    if (box) {
+        ground->transform()->SetPositionAndRotation(Vector3(0, -0.5f, 0),
+                                                    Quaternion::AngleAxis(30.0f, Vector3::up()));
+        ground->AddComponent<BoxCollider>()->SetSize(Vector3(20, 1, 20));
+    } else {
+        constexpr float kRadius = 200.0f; // m: near flat under a 3 m car
+        ground->transform()->SetPositionAndRotation(Vector3(0, -kRadius, 0), Quaternion::identity());
+        ground->AddComponent<SphereCollider>()->SetRadius(kRadius);
+    }
+    WheelChassis c = WheelChassis::Build(engine.activeScene(), Vector3::zero());
+    for (int i = 0; i < 150; ++i)
+        engine.Step(0.02f);
+    for (WheelCollider* w : c.wheels)
+        EXPECT_TRUE(w->isGrounded()) << (box ? "box" : "sphere");
+    return c.body->position().y;
+}
+
+TEST(WheelGroundQuery, BoxesAndSpheresCarryTheCarAsAPlaneAtTheirTopDoes) {
+    Engine engine;
+    engine.AddSystem(std::make_unique<PhysicsWorld>());
+    engine.activeScene().CreateGameObject("Ground")->AddComponent<PlaneCollider>();
+    WheelChassis c = WheelChassis::Build(engine.activeScene(), Vector3::zero());
+    for (int i = 0; i < 150; ++i)
+        engine.Step(0.02f);
+    const float onPlane = c.body->position().y;
+    // The sphere's top falls away by under 1 cm at the wheels; the box's is the plane's exactly.
+    EXPECT_NEAR(SettledHeightOn(true), onPlane, 1e-4f);
+    EXPECT_NEAR(SettledHeightOn(false), onPlane, 0.01f);
 }
 
 } // namespace
