@@ -70,6 +70,7 @@ struct WheelLanes {
     F4 omLimit{}, rollGain{}, crr{}; // motor speed limit (rad/s); rolling-resistance spin loss per newton
                                      // of load; rolling-resistance coefficient
     I4 braked{}, ground{};
+    I4 stopHolds{}; // the bump stop's push along the ground normal takes compression speed out
     bool anyBraked = false;
     CurveLanes f, s;
     F4 eC{}, eF{}, eS{}; // change of the contact velocities per sub-step from gravity and applied forces

@@ -128,8 +128,8 @@ template <bool Sticky>
     F4 c = S.comp + cS * h;
     S.comp = c;
     F4 susp = L.weight + L.k * (c - L.rest) + L.d * cS;
-    // Hard stop: the bump stop takes what the spring cannot, within this sub-step.
-    I4 stop = (c > L.maxC) & (cS > zero);
+    // Hard stop: the bump stop takes what the spring cannot, within this sub-step, where its push can.
+    I4 stop = (c > L.maxC) & (cS > zero) & L.stopHolds;
     susp = Select(stop, Max(susp, L.weight + L.mOverH * cS), susp);
     // c < 0: off the ground within the step.
     susp = Floats(Bits(Max(zero, susp)) & (c >= zero) & L.ground);

@@ -245,6 +245,7 @@ void WheelVehicle::Simulate(float dt) {
     // Stages 2 to 4: pack, respond, sub-steps.
     PackLanes(chassis);
     BuildResponse(chassis);
+    MarkHoldingStops();
     WheelSubsteps::Run(lanes_, response_, laneState_, chassis.h, lastSubsteps_, sticky_);
     Apply(chassis, dt);
 }
@@ -462,6 +463,24 @@ void WheelVehicle::BuildResponse(const Chassis& chassis) {
                     R.m[o][t][j] = probes_[kb][o].Dot(dv, dw);
             }
         }
+    }
+}
+
+// The bump stop pushes along the ground normal as hard as stops the compression speed in one sub-step on
+// ground that faces the wheel. On ground that meets the travel nearly side-on (a wheel run into the side of
+// another car) that push turns the car so that the contact goes further in: sub-step after sub-step the stop
+// fed itself and flung both cars off at hundreds of m/s. There the stop stays out, and the bodies' own
+// contact holds them apart.
+void WheelVehicle::MarkHoldingStops() {
+    const size_t blocks = lanes_.size();
+    for (size_t i = 0; i < wheels_.size(); ++i) {
+        WheelLanes& L = lanes_[i / 4];
+        const size_t j = i % 4;
+        const float self = response_[(i / 4) * blocks + i / 4].m[0][0][j][j];
+        // The share of the compression speed one sub-step of the stop's push takes out (0.7 to 0.9 on the
+        // ground cars drive on).
+        const float taken = -(self + L.gC[j]) * L.mOverH[j];
+        L.stopHolds[j] = taken > 0.0f ? -1 : 0;
     }
 }
 

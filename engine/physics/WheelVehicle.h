@@ -73,6 +73,7 @@ private:
                                 WheelLanes& L);
     GroundShare ShareWithGround(size_t i) const;
     void BuildResponse(const Chassis& chassis);
+    void MarkHoldingStops();
     void Apply(const Chassis& chassis, float dt);
 
     PhysicsWorldImpl& world_;

@@ -477,5 +477,31 @@ TEST_F(WheelColliderTest, FrictionCurveShape) {
     EXPECT_FLOAT_EQ(curve.Evaluate(2.0f), 0.5f);
 }
 
+// A wheel whose ray only grazes the side of something heavy (here a ball; in a race, the side of another car)
+// meets ground that faces across its travel. Sinking onto it, its bump stop must not push the car and the
+// ball apart faster than the car came down: the stop's push there turned the car deeper in, fed itself every
+// sub-step and launched them.
+TEST_F(WheelColliderTest, ABumpStopAgainstASideOnContactAddsNoSpeed) {
+    Ground();
+    WheelChassis c = WheelChassis::Build(engine.activeScene(), Vector3::zero());
+    // A narrow shell, so only the front-left wheel's ray meets the ball.
+    c.root->transform()->Find("Shell")->GetComponent<BoxCollider>()->SetSize(Vector3(1.0f, 0.5f, 4.2f));
+    for (WheelCollider* w : c.wheels)
+        w->ConfigureVehicleSubsteps(5.0f, 100, 100);
+    const float radius = 0.5f, graze = 0.999f; // the ray passes 0.1 % of a radius inside the ball's edge
+    const Vector3 frontLeft = WheelChassis::kMounts[0];
+    Rigidbody* ball = Ball(Vector3(frontLeft.x - radius * graze, 0.43f, frontLeft.z), radius, 1450.0f)
+                          ->GetComponent<Rigidbody>();
+    ball->SetUseGravity(false);
+    const float sink = 3.0f; // m/s
+    c.body->SetVelocity(Vector3(0, -sink, 0));
+    float fastest = 0.0f;
+    for (int step = 0; step < 50; ++step) {
+        Steps(1);
+        fastest = std::max({fastest, c.body->velocity().magnitude(), ball->velocity().magnitude()});
+    }
+    EXPECT_LT(fastest, sink);
+}
+
 } // namespace
 } // namespace crumple::test
