@@ -1,8 +1,8 @@
 #pragma once
 // How one C++ type of authored field is read from JSON, written back, and remapped after cloning.
 // `CodecFor<T>()` picks the codec for a field type at compile time; FieldSet (FieldSet.h) uses it, so
-// component authors rarely name a codec themselves. The JSON work sits in FieldCodec.cpp behind small
-// type-erased helpers, so this header needs only the JSON forward declarations.
+// component authors rarely name a codec themselves. The JSON work sits in FieldCodec*.cpp (one per type
+// family) behind small type-erased helpers, so this header needs only the JSON forward declarations.
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/Color.h"
 #include "engine/core/Quaternion.h"
@@ -65,7 +65,7 @@ public:
 struct LayerField {};
 struct LayerMaskField {};
 
-// Leaf codecs (FieldCodec.cpp).
+// Leaf codecs (FieldCodec.cpp, FieldCodecVectors.cpp, FieldCodecLayers.cpp, FieldCodecCurve.cpp).
 const FieldCodec& BoolCodec();
 const FieldCodec& StringCodec();
 const FieldCodec& Vector2Codec();
