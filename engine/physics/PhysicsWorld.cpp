@@ -131,8 +131,10 @@ void PhysicsWorld::FixedStep(float dt) {
     d.Sync(dt);
     d.RecordStepStarts();
     d.UpdateJoints();
-    for (Rigidbody* rb : d.bodies)
+    for (Rigidbody* rb : d.bodies) {
         rb->state_->startLinear = rb->state_->body->getLinearVelocity();
+        rb->state_->startAngular = rb->state_->body->getAngularVelocity();
+    }
     d.StepVehicles(dt);
     for (Rigidbody* rb : d.bodies) {
         BodyState& s = *rb->state_;

@@ -68,6 +68,7 @@ struct BodyState {
     btVector3 preAngular{0, 0, 0};
     btVector3 prePosition{0, 0, 0}; // centre of mass before the step (continuous collision)
     btVector3 startLinear{0, 0, 0}; // velocity at the start of the step, before the wheels pushed
+    btVector3 startAngular{0, 0, 0};
     bool reportedGain = false;
     bool hasKinematicTarget = false;
     btTransform kinematicTarget = btTransform::getIdentity();

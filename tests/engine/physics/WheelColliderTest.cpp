@@ -478,10 +478,20 @@ TEST_F(WheelColliderTest, FrictionCurveShape) {
 }
 
 // A wheel whose ray only grazes the side of something heavy (here a ball; in a race, the side of another car)
-// meets ground that faces across its travel. Sinking onto it, its bump stop must not push the car and the
-// ball apart faster than the car came down: the stop's push there turned the car deeper in, fed itself every
-// sub-step and launched them.
-TEST_F(WheelColliderTest, ABumpStopAgainstASideOnContactAddsNoSpeed) {
+// meets ground that faces across its travel. Coming down onto it, the car and the ball must not part faster
+// than the car came: the bump stop's push there turned the car deeper in, fed itself every sub-step and
+// launched them; and what a hard landing still makes up beyond the pair's own energy is held by the physics
+// step's safety net.
+struct SideOnCase {
+    const char* name;
+    float sink;    // m/s down at the start
+    float fastest; // m/s either may reach
+};
+
+class WheelAgainstASideOnContact : public PhysicsFixture, public ::testing::WithParamInterface<SideOnCase> {};
+
+TEST_P(WheelAgainstASideOnContact, AddsNoSpeed) {
+    const SideOnCase& k = GetParam();
     Ground();
     WheelChassis c = WheelChassis::Build(engine.activeScene(), Vector3::zero());
     // A narrow shell, so only the front-left wheel's ray meets the ball.
@@ -493,15 +503,21 @@ TEST_F(WheelColliderTest, ABumpStopAgainstASideOnContactAddsNoSpeed) {
     Rigidbody* ball = Ball(Vector3(frontLeft.x - radius * graze, 0.43f, frontLeft.z), radius, 1450.0f)
                           ->GetComponent<Rigidbody>();
     ball->SetUseGravity(false);
-    const float sink = 3.0f; // m/s
-    c.body->SetVelocity(Vector3(0, -sink, 0));
+    c.body->SetVelocity(Vector3(0, -k.sink, 0));
     float fastest = 0.0f;
     for (int step = 0; step < 50; ++step) {
         Steps(1);
         fastest = std::max({fastest, c.body->velocity().magnitude(), ball->velocity().magnitude()});
     }
-    EXPECT_LT(fastest, sink);
+    EXPECT_LT(fastest, k.fastest);
 }
+
+// Sinking at 3 m/s only the stop could add speed (it reached 5.1 m/s); landing at 6 m/s the net allows a
+// step's gravity and drive (2.2 m/s) on top of the pair's energy (it reached 11.1 m/s).
+INSTANTIATE_TEST_SUITE_P(Landings, WheelAgainstASideOnContact,
+                         ::testing::Values(SideOnCase{"Sinking", 3.0f, 3.0f},
+                                           SideOnCase{"LandingHard", 6.0f, 8.2f}),
+                         [](const ::testing::TestParamInfo<SideOnCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace crumple::test
