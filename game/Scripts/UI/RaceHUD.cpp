@@ -56,6 +56,7 @@ void RaceHUD::MirrorToTheLeft(Text& text) {
 }
 
 void RaceHUD::Start() {
+    start_ = RaceStart::Find();
     if (GameSettings::IsMobilePlatform())
         for (const Ref<Text>& text : {PlaceText, LapText, TimeText, BestText})
             if (text) MirrorToTheLeft(*text);
@@ -74,14 +75,15 @@ void RaceHUD::Update() {
     const int laps = places ? std::max(1, places->Laps) : 1;
     const int done = places && player ? places->LapsDone(*player) : 0;
     if (Text* lap = LapText.get()) lap->text = LapLabel(std::min(done + 1, laps), laps);
-    if (Text* time = TimeText.get()) time->text = LevelRecords::FormatTime(RaceStart::LevelTime());
+    if (Text* time = TimeText.get())
+        time->text = LevelRecords::FormatTime(RaceStart::LevelTime(start_.get()));
     Text* best = BestText.get();
     if (!best) return;
     if (laps == 1) {
         best->text = best_;
         return;
     }
-    const RaceStart* start = RaceStart::Find();
+    const RaceStart* start = start_.get();
     const double go = start ? start->CountdownSeconds : 0.0f;
     const auto lap = BestLap(go, places->playerCrossings());
     best->text = "Best lap " + (lap ? LevelRecords::FormatTime(*lap) : std::string("-:--.-"));

@@ -11,6 +11,7 @@ namespace crumple {
 
 class RacePlaces;
 class RaceStanding;
+class RaceStart;
 class Text;
 
 class RaceHUD : public Behaviour {
@@ -43,6 +44,7 @@ private:
 
     std::string best_;
     std::string placeShown_;
+    Ref<RaceStart> start_; // the level's, found once: the HUD reads it every frame
 };
 
 } // namespace crumple

@@ -48,9 +48,12 @@ float RaceStart::RaceTime() const {
 }
 
 float RaceStart::LevelTime() {
+    return LevelTime(Find());
+}
+
+float RaceStart::LevelTime(const RaceStart* start) {
     const GameController* game = GameController::Instance();
     double at = game && game->LevelEnded() ? game->LevelEndedAt() : Time::timeSinceLevelLoad();
-    const RaceStart* start = Find();
     if (start) at -= start->CountdownSeconds;
     return static_cast<float>(std::max(0.0, at));
 }

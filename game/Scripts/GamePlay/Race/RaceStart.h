@@ -41,6 +41,8 @@ public:
     // The time of the level's run (s): from "go", or from the level's opening when it has no start, to
     // the level's end (won or lost), or to now while it runs.
     static float LevelTime();
+    // The same for a start already found (none: the level has no start).
+    static float LevelTime(const RaceStart* start);
     // The label's text at `remaining` s before "go" (≤ 0 after it): "3", "2", "1", then "GO!".
     static const char* Label(float remaining);
 
